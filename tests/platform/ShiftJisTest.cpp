@@ -1,0 +1,39 @@
+#include "platform/ShiftJis.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ShiftJis, LiteralsAreCompiledToShiftJisBytes) {
+    const std::string text = "イベント";
+    EXPECT_EQ(text, std::string("\x83\x43\x83\x78\x83\x93\x83\x67"));
+}
+
+TEST(ShiftJis, ConvertsBothWaysAndKeepsBackslash) {
+    const std::string sjis = "EV\\" "表示.bmp";
+    const std::string utf8 = platform::SjisToUtf8(sjis);
+    EXPECT_EQ(utf8, reinterpret_cast<const char*>(u8"EV\\表示.bmp"));
+    EXPECT_EQ(platform::Utf8ToSjis(utf8), sjis);
+}
+
+TEST(ShiftJis, HalfWidthKatakanaAreSingleBytes) {
+    std::string utf8;
+    ASSERT_TRUE(platform::TrySjisToUtf8("\xB1", utf8));
+    EXPECT_EQ(utf8, "\xEF\xBD\xB1"); // U+FF71
+}
+
+TEST(ShiftJis, BrokenBytesAreReplacedOrRefused) {
+    std::string out;
+    EXPECT_FALSE(platform::TrySjisToUtf8("ab\x81", out));
+    EXPECT_EQ(platform::SjisToUtf8("ab\x81"), "ab?");
+}
+
+TEST(ShiftJis, TrailByteDetection) {
+    const std::string name = "a\x95\\b\\c"; // 0x95 0x5C is one character
+    EXPECT_FALSE(platform::IsSjisTrailByte(name, 0));
+    EXPECT_FALSE(platform::IsSjisTrailByte(name, 1));
+    EXPECT_TRUE(platform::IsSjisTrailByte(name, 2));
+    EXPECT_FALSE(platform::IsSjisTrailByte(name, 4));
+}
+
+} // namespace

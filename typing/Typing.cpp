@@ -1,0 +1,1 @@
+#include "typing/Typing.h"
