@@ -1,0 +1,44 @@
+#include "platform/DeviceContext.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+void MemoryDC::DrawDib(int x, int y, const DibView& p) {
+    if (!Pixels || !p.Pixels || p.Width <= 0 || p.Height <= 0) return;
+    if (p.BitCount != 8 && p.BitCount != 16 && p.BitCount != 24 && p.BitCount != 32) return;
+    if (p.BitCount == 8 && !p.Palette) return;
+    const int left = std::max(x, 0), right = std::min(x + p.Width, Width);
+    const int top = std::max(y, 0), bottom = std::min(y + p.Height, Height);
+    if (left >= right || top >= bottom) return;
+    const int bpp = p.BitCount / 8;
+    for (int ty = top; ty < bottom; ++ty) {
+        const int sy = ty - y;
+        const std::uint8_t* s = p.Pixels + static_cast<std::ptrdiff_t>(p.Height - 1 - sy) * p.Stride +
+                                static_cast<std::ptrdiff_t>(left - x) * bpp;
+        std::uint8_t* d = Pixels + static_cast<std::ptrdiff_t>(Height - 1 - ty) * Stride + left * 3;
+        const int n = right - left;
+        switch (p.BitCount) {
+        case 24: std::memcpy(d, s, static_cast<std::size_t>(n) * 3); break;
+        case 32:
+            for (int i = 0; i < n; ++i, d += 3, s += 4) std::memcpy(d, s, 3);
+            break;
+        case 16:
+            for (int i = 0; i < n; ++i, d += 3, s += 2) {
+                const unsigned v = static_cast<unsigned>(s[0] | s[1] << 8);
+                // 5 bits widen to 8 as the window system does: the top bits repeat.
+                const unsigned b = v & 31, g = (v >> 5) & 31, r = (v >> 10) & 31;
+                d[0] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+                d[1] = static_cast<std::uint8_t>(g << 3 | g >> 2);
+                d[2] = static_cast<std::uint8_t>(r << 3 | r >> 2);
+            }
+            break;
+        case 8:
+            for (int i = 0; i < n; ++i, d += 3, ++s) std::memcpy(d, p.Palette + *s * 4, 3);
+            break;
+        }
+    }
+}
+
+} // namespace platform

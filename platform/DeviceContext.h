@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A device-independent picture as it is handed to a drawing target: rows
+// bottom-up, stride bytes apart; 8-bit pixels index the palette (entries
+// blue, green, red, unused), 16-bit ones are 5-5-5, 24 and 32-bit ones are
+// blue, green, red (and a fourth byte that targets ignore).
+struct DibView {
+    int Width = 0;
+    int Height = 0;
+    int BitCount = 0;
+    int Stride = 0;
+    const std::uint8_t* Pixels = nullptr;
+    const std::uint8_t* Palette = nullptr; // 256 x 4 bytes
+};
+
+// Something pictures can be drawn into: the window, or a surface.
+class DeviceContext {
+public:
+    virtual ~DeviceContext() = default;
+    // Copies the whole picture with its top-left corner at (x, y), clipped to
+    // the target.
+    virtual void DrawDib(int x, int y, const DibView& picture) = 0;
+};
+
+// The device context of a 24-bit surface in memory (bottom-up rows). It does
+// not own the pixels.
+class MemoryDC final : public DeviceContext {
+public:
+    MemoryDC(std::uint8_t* pixels, int width, int height, int stride)
+        : Pixels(pixels), Width(width), Height(height), Stride(stride) {}
+
+    void DrawDib(int x, int y, const DibView& picture) override;
+
+    std::uint8_t* GetPixels() const { return Pixels; }
+    int GetWidth() const { return Width; }
+    int GetHeight() const { return Height; }
+    int GetStride() const { return Stride; }
+
+private:
+    std::uint8_t* Pixels;
+    int Width;
+    int Height;
+    int Stride;
+};
+
+} // namespace platform

@@ -1,0 +1,218 @@
+#include "platform/Files.h"
+
+#include "platform/ShiftJis.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> OpenHandles{0};
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        // Only ASCII letters fold; bytes of multi-byte UTF-8 are all 0x80 or
+        // above, so they never fold by mistake.
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.empty() ? "." : path.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& dir, const std::string& part) {
+    if (dir.empty()) return part;
+    if (dir.back() == '/') return dir + part;
+    return dir + "/" + part;
+}
+
+// The entry of folder dir whose name equals part without regard to ASCII
+// case; the first one in directory order when several do.
+bool FindCaseless(const std::string& dir, const std::string& part, std::string& found) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    bool ok = false;
+    while (dirent* e = ::readdir(d)) {
+        if (SameIgnoringAsciiCase(e->d_name, part)) {
+            found = e->d_name;
+            ok = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return ok;
+}
+
+} // namespace
+
+std::vector<std::string> SplitGamePath(std::string_view name) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (IsSjisLeadByte(c) && i + 1 < name.size()) {
+            current.push_back(name[i]);
+            current.push_back(name[++i]);
+        } else if (c == '\\' || c == '/') {
+            if (!current.empty()) parts.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(name[i]);
+        }
+    }
+    if (!current.empty()) parts.push_back(std::move(current));
+    return parts;
+}
+
+std::string ResolveGamePath(std::string_view name) {
+    std::string path = !name.empty() && name.front() == '/' ? "/" : "";
+    bool searching = true;
+    for (const std::string& sjis : SplitGamePath(name)) {
+        std::string part;
+        if (!TrySjisToUtf8(sjis, part)) part = sjis;
+        std::string exact = Join(path, part);
+        if (!searching || part == "." || part == ".." || PathExists(exact)) {
+            path = std::move(exact);
+            continue;
+        }
+        std::string found;
+        if (FindCaseless(path, part, found)) {
+            path = Join(path, found);
+        } else {
+            // Nothing below a missing part can exist: keep the game's spelling.
+            path = std::move(exact);
+            searching = false;
+        }
+    }
+    if (path.empty()) path = ".";
+    return path;
+}
+
+bool FileExists(std::string_view name) {
+    struct stat st{};
+    return ::stat(ResolveGamePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view name) {
+    struct stat st{};
+    return ::stat(ResolveGamePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileHandle FileOpenRead(std::string_view name) {
+    int fd = ::open(ResolveGamePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return NoFileHandle;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return NoFileHandle;
+    }
+    ++OpenHandles;
+    return fd;
+}
+
+std::int32_t FileRead(FileHandle handle, void* buffer, std::int32_t count) {
+    if (handle < 0 || count <= 0) return 0;
+    auto* out = static_cast<char*>(buffer);
+    std::int32_t total = 0;
+    while (total < count) {
+        ssize_t n = ::read(handle, out + total, static_cast<std::size_t>(count - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        total += static_cast<std::int32_t>(n);
+    }
+    return total;
+}
+
+std::int64_t FileSeek(FileHandle handle, std::int64_t offset, SeekFrom from) {
+    if (handle < 0) return -1;
+    int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    return ::lseek(handle, static_cast<off_t>(offset), whence);
+}
+
+std::int64_t FileTell(FileHandle handle) { return FileSeek(handle, 0, SeekFrom::Current); }
+
+std::int64_t FileLength(FileHandle handle) {
+    struct stat st{};
+    if (handle < 0 || ::fstat(handle, &st) != 0) return -1;
+    return st.st_size;
+}
+
+void FileClose(FileHandle handle) {
+    if (handle < 0) return;
+    if (::close(handle) == 0) --OpenHandles;
+}
+
+std::int32_t PackFileDate(std::int64_t unixSeconds) {
+    time_t t = static_cast<time_t>(unixSeconds);
+    tm local{};
+    if (!::localtime_r(&t, &local)) return 0;
+    int year = local.tm_year + 1900;
+    if (year < 1980) return (1 << 5 | 1) << 16; // the packed form starts in 1980
+    if (year > 2107) year = 2107;
+    std::uint32_t date = static_cast<std::uint32_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    std::uint32_t time = static_cast<std::uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    return static_cast<std::int32_t>(date << 16 | time);
+}
+
+std::int32_t FilePackedDate(FileHandle handle) {
+    struct stat st{};
+    if (handle < 0 || ::fstat(handle, &st) != 0) return 0;
+    return PackFileDate(st.st_mtime);
+}
+
+int OpenFileHandleCount() { return OpenHandles.load(); }
+
+bool EnsureDirectory(std::string_view name) {
+    if (DirectoryExists(name)) return true;
+    return ::mkdir(ResolveGamePath(name).c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool WriteFileAtomic(std::string_view name, std::span<const std::uint8_t> data) {
+    const std::string target = ResolveGamePath(name);
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string temp = target + ".tmp" + std::to_string(::getpid());
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk, or a crash could bring back the old file.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The game's file names are Shift-JIS, use backslashes, and may be spelt in any
+// mix of letter case, because a game folder copied from a Windows disc keeps
+// whatever case the disc had. These functions take such names (relative to
+// the current directory, or absolute when they start with a slash) and find
+// the file they mean on this machine.
+
+// A 32-bit file handle as the game's records keep it; -1 is no handle.
+using FileHandle = std::int32_t;
+constexpr FileHandle NoFileHandle = -1;
+
+enum class SeekFrom { Begin, Current, End };
+
+// The parts of a name: split at backslashes and slashes that are not the
+// second byte of a double-byte character. Empty parts are dropped.
+std::vector<std::string> SplitGamePath(std::string_view name);
+
+// The UTF-8 path on this machine: every part is converted from Shift-JIS and
+// matched against its folder, the exact spelling first, then without regard
+// to ASCII case. Parts that do not exist keep the game's spelling.
+std::string ResolveGamePath(std::string_view name);
+
+bool FileExists(std::string_view name);
+bool DirectoryExists(std::string_view name);
+
+// Opens for reading, shared with other readers and writers. NoFileHandle on failure.
+FileHandle FileOpenRead(std::string_view name);
+// Bytes read, 0 at the end or for a bad handle.
+std::int32_t FileRead(FileHandle handle, void* buffer, std::int32_t count);
+// The new position, or -1.
+std::int64_t FileSeek(FileHandle handle, std::int64_t offset, SeekFrom from);
+std::int64_t FileTell(FileHandle handle);
+std::int64_t FileLength(FileHandle handle);
+void FileClose(FileHandle handle);
+// The file's modification time in the packed form the game stores:
+// date in the high word ((year - 1980) << 9 | month << 5 | day), time in the
+// low word (hour << 11 | minute << 5 | second / 2), local time. 0 on failure.
+std::int32_t FilePackedDate(FileHandle handle);
+std::int32_t PackFileDate(std::int64_t unixSeconds);
+
+// Handles opened through FileOpenRead and not yet closed; tests use it to
+// prove that loaders close what they open.
+int OpenFileHandleCount();
+
+// Writes the whole file so that a crash or a full disk never leaves a torn
+// file in its place: a temporary file beside it, flushed, then renamed over
+// it. False (and the old file untouched) on any failure.
+bool WriteFileAtomic(std::string_view name, std::span<const std::uint8_t> data);
+// Makes the folder (one level) when it is missing.
+bool EnsureDirectory(std::string_view name);
+
+} // namespace platform

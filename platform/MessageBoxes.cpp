@@ -1,0 +1,44 @@
+#include "platform/MessageBoxes.h"
+
+#include "platform/ShiftJis.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+MessageAnswer SdlMessageBoxes::Show(std::string_view text, std::string_view caption,
+                                    MessageButtons buttons) {
+    const std::string utf8Text = SjisToUtf8(text);
+    const std::string utf8Caption = SjisToUtf8(caption);
+
+    SDL_MessageBoxButtonData choices[2] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+    };
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = nullptr;
+    data.title = utf8Caption.c_str();
+    data.message = utf8Text.c_str();
+    data.numbuttons = buttons == MessageButtons::OkCancel ? 2 : 1;
+    data.buttons = choices;
+
+    int pressed = 1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        // No display to show it on: the text must still reach the player.
+        SDL_Log("%s: %s", utf8Caption.c_str(), utf8Text.c_str());
+        return MessageAnswer::Ok;
+    }
+    return pressed == 0 ? MessageAnswer::Cancel : MessageAnswer::Ok;
+}
+
+MessageAnswer RecordedMessageBoxes::Show(std::string_view text, std::string_view caption,
+                                         MessageButtons buttons) {
+    Boxes.push_back({std::string(text), std::string(caption), buttons});
+    if (Answers.empty()) return MessageAnswer::Ok;
+    MessageAnswer a = Answers.front();
+    Answers.pop_front();
+    return a;
+}
+
+} // namespace platform
