@@ -1,0 +1,358 @@
+#include "graphics/TX04.h"
+
+#include "platform/ByteReader.h"
+#include "tests/fixtures/PictureWriter.h"
+#include "tests/fixtures/TX04Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using fixtures::TX04Mode;
+using fixtures::TX04TokenCounts;
+
+constexpr std::uint8_t Untouched = 0xA5;
+
+// A stream of the given size, stored bytes and tokens.
+Bytes Stream(int w, int h, std::uint8_t first, std::uint8_t second, const Bytes& tokens, const char* magic = "TX04") {
+    Bytes s(TX04HeaderSize);
+    std::copy(magic, magic + 4, s.begin());
+    platform::StoreU16(s.data() + 4, static_cast<std::uint16_t>(w));
+    platform::StoreU16(s.data() + 6, static_cast<std::uint16_t>(h));
+    s[8] = first;
+    s[9] = second;
+    s.insert(s.end(), tokens.begin(), tokens.end());
+    return s;
+}
+
+// The output buffer a caller gives: the picture and the spare room, filled
+// with a marker so that untouched bytes show.
+Bytes OutputFor(std::size_t total) { return Bytes(total + TX04Spare, Untouched); }
+
+// Walks a stream's tokens by their first byte, independently of the encoder's
+// own tally; false when a token is cut short or bytes follow the last token.
+bool CountTokens(const Bytes& s, int total, TX04TokenCounts& n) {
+    std::size_t at = TX04HeaderSize;
+    int pos = 2;
+    while (pos < total) {
+        if (at >= s.size()) return false;
+        const std::uint8_t c = s[at++];
+        int count = 0;
+        std::size_t extra = 0;
+        if (c >= 0xE0) {
+            ++n.Literal;
+            count = (c & 0x1F) + 1;
+            extra = static_cast<std::size_t>(count);
+        } else if (c >= 0xC0) {
+            ++n.FarCopy;
+            extra = 2;
+            if (at + 2 <= s.size()) count = s[at + 1];
+        } else {
+            const int shortMask = c < 0x40 ? 7 : 3;
+            ++(c < 0x40 ? n.Near : c < 0x80 ? n.RowAbove : n.TwoRowsAbove);
+            count = (c & shortMask) + 2;
+            if ((c & shortMask) == shortMask) {
+                extra = 1;
+                if (at < s.size()) count = s[at];
+            }
+        }
+        if (s.size() - at < extra) return false;
+        at += extra;
+        pos += count;
+    }
+    return at == s.size();
+}
+
+// Every byte of the picture comes back, the result is its size and nothing
+// beyond it is written.
+void ExpectRoundTrip(const Bytes& data, int w, int h, TX04Mode mode, TX04TokenCounts& counts) {
+    const Bytes stream = fixtures::EncodeTX04(data, w, h, mode, &counts);
+    const int total = w * h;
+    Bytes out = OutputFor(static_cast<std::size_t>(total));
+    ASSERT_EQ(DecodeTX04(stream, out), total);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + total, out.begin()));
+    EXPECT_TRUE(std::all_of(out.begin() + std::max(total, 2), out.end(), [](std::uint8_t b) { return b == Untouched; }));
+
+    TX04TokenCounts walked;
+    EXPECT_TRUE(CountTokens(stream, total, walked));
+    EXPECT_EQ(walked.Literal, counts.Literal);
+    EXPECT_EQ(walked.FarCopy, counts.FarCopy);
+    EXPECT_EQ(walked.Near, counts.Near);
+    EXPECT_EQ(walked.RowAbove, counts.RowAbove);
+    EXPECT_EQ(walked.TwoRowsAbove, counts.TwoRowsAbove);
+}
+
+TEST(TX04RoundTrip, PicturesOfEveryWidthAndPixelSize) {
+    for (int bpp = 1; bpp <= 4; ++bpp) {
+        TX04TokenCounts full;
+        for (int width = 1; width <= 40; ++width) {
+            for (int height : {1, 2, 3, 7}) {
+                const fixtures::Picture p = fixtures::MakeTestPicture(width, height, bpp * 8, 7);
+                const int stride = fixtures::PictureStride(width, bpp * 8);
+                SCOPED_TRACE("bpp " + std::to_string(bpp) + ", " + std::to_string(width) + " x " +
+                             std::to_string(height) + ", stride " + std::to_string(stride));
+                TX04TokenCounts c;
+                ExpectRoundTrip(p.Pixels, stride, height, TX04Mode::Full, c);
+                full.Literal += c.Literal;
+                full.FarCopy += c.FarCopy;
+                full.Near += c.Near;
+                full.RowAbove += c.RowAbove;
+                full.TwoRowsAbove += c.TwoRowsAbove;
+
+                // Literal runs of 32 bytes and one shorter run for the rest.
+                const int rest = stride * height - 2;
+                const int runs = (rest + 31) / 32;
+                const Bytes literal = fixtures::EncodeTX04(p.Pixels, stride, height, TX04Mode::LiteralsOnly);
+                EXPECT_EQ(literal.size(), static_cast<std::size_t>(TX04HeaderSize + rest + runs));
+                ExpectRoundTrip(p.Pixels, stride, height, TX04Mode::LiteralsOnly, c);
+                EXPECT_EQ(c.Literal, runs);
+                EXPECT_EQ(c.FarCopy + c.Near + c.RowAbove + c.TwoRowsAbove, 0);
+            }
+        }
+        SCOPED_TRACE("bpp " + std::to_string(bpp));
+        EXPECT_GT(full.Literal, 0);
+        EXPECT_GT(full.FarCopy, 0);
+        EXPECT_GT(full.Near, 0);
+        EXPECT_GT(full.RowAbove, 0);
+        EXPECT_GT(full.TwoRowsAbove, 0);
+    }
+}
+
+TEST(TX04RoundTrip, OutputsShorterThanTheStoredBytes) {
+    // The two stored bytes are in every stream; what lies past W x H of them
+    // is padding the decoder writes into the spare room.
+    struct Case { int W, H; Bytes Data; };
+    const Case cases[] = {{0, 0, {}}, {0, 5, {}}, {3, 0, {}}, {1, 1, {0x42}}, {2, 1, {0x42, 0x43}}, {1, 2, {0x42, 0x43}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
+        const Bytes stream = fixtures::EncodeTX04(c.Data, c.W, c.H);
+        EXPECT_EQ(stream.size(), static_cast<std::size_t>(TX04HeaderSize));
+        TX04TokenCounts counts;
+        ExpectRoundTrip(c.Data, c.W, c.H, TX04Mode::Full, counts);
+        EXPECT_EQ(stream[8], c.Data.size() > 0 ? c.Data[0] : 0);
+        EXPECT_EQ(stream[9], c.Data.size() > 1 ? c.Data[1] : 0);
+    }
+}
+
+TEST(TX04RoundTrip, LongRepeatsUseTwoByteCountsOf255) {
+    const auto noise = [](std::size_t n, unsigned seed) {
+        Bytes b(n);
+        for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>((i * 151 + seed) * 2654435761u >> 13);
+        return b;
+    };
+    struct Case {
+        const char* Name;
+        int W, H;
+        Bytes Data;
+        int TX04TokenCounts::*Kind;
+        int Repeated; // bytes the repeat covers
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one byte over and over", 100, 20, Bytes(2000, 0x33), &TX04TokenCounts::Near, 1998});
+    {
+        const Bytes row = noise(64, 1);
+        Bytes d;
+        for (int y = 0; y < 20; ++y) d.insert(d.end(), row.begin(), row.end());
+        cases.push_back({"every row the same", 64, 20, d, &TX04TokenCounts::RowAbove, 64 * 19});
+    }
+    {
+        const Bytes a = noise(64, 2), b = noise(64, 3);
+        Bytes d;
+        for (int y = 0; y < 20; ++y) d.insert(d.end(), (y % 2 ? b : a).begin(), (y % 2 ? b : a).end());
+        cases.push_back({"rows alternating", 64, 20, d, &TX04TokenCounts::TwoRowsAbove, 64 * 18});
+    }
+    {
+        Bytes d(2000);
+        for (std::size_t i = 0; i < d.size(); ++i) d[i] = static_cast<std::uint8_t>((i % 20) * 37 + 11);
+        cases.push_back({"a 20-byte motif along one row", 2000, 1, d, &TX04TokenCounts::FarCopy, 1980});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TX04TokenCounts counts;
+        ExpectRoundTrip(c.Data, c.W, c.H, TX04Mode::Full, counts);
+        EXPECT_EQ(counts.*c.Kind, (c.Repeated + 254) / 255);
+    }
+}
+
+TEST(TX04Decoder, WrongMagicOrVersionWritesNothing) {
+    struct Case { const char* Magic; int Result; };
+    const Case cases[] = {{"TX04", 4}, {"TX14", TX04NotTX0}, {"TY04", TX04NotTX0}, {"tx04", TX04NotTX0},
+                          {"BM04", TX04NotTX0}, {"TX03", TX04BadVersion}, {"TX05", TX04BadVersion},
+                          {"TX0\0", TX04BadVersion}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Magic);
+        Bytes out = OutputFor(4);
+        ASSERT_EQ(DecodeTX04(Stream(2, 2, 1, 2, {0xE1, 3, 4}, c.Magic), out), c.Result);
+        if (c.Result <= 0) {
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == Untouched; }));
+        }
+    }
+    // Too short to hold the magic at all.
+    const Bytes magic{'T', 'X', '0'};
+    for (std::ptrdiff_t n = 0; n < 3; ++n) {
+        Bytes out = OutputFor(4);
+        EXPECT_EQ(DecodeTX04(Bytes(magic.begin(), magic.begin() + n), out), TX04NotTX0);
+    }
+}
+
+TEST(TX04Decoder, TokensCopyAsTheyAreDefined) {
+    struct Case {
+        const char* Name;
+        int W, H;
+        Bytes Tokens; // after the stored bytes 0x01 0x02
+        Bytes Expected;
+    };
+    const Case cases[] = {
+        {"literal run", 5, 1, {0xE2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+        {"0x00 repeats the last byte twice", 4, 1, {0x00}, {1, 2, 2, 2}},
+        {"0x07 0x00 copies nothing", 4, 1, {0x07, 0x00, 0xE1, 9, 8}, {1, 2, 9, 8}},
+        {"near, two-byte count", 7, 1, {0x0F, 5}, {1, 2, 1, 2, 1, 2, 1}},
+        {"0xC5 x 0x04 copies 4 bytes from 6 back", 10, 1, {0xE3, 3, 4, 5, 6, 0xC5, 0x77, 0x04},
+         {1, 2, 3, 4, 5, 6, 1, 2, 3, 4}},
+        {"far copy with count 0", 4, 1, {0xC0, 0, 0, 0xE1, 9, 8}, {1, 2, 9, 8}},
+        {"straight above", 4, 2, {0xE1, 3, 4, 0x62}, {1, 2, 3, 4, 1, 2, 3, 4}},
+        {"above, 8 to the left", 10, 2, {0xEF, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0x40},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 1, 2}},
+        {"above, 7 to the right", 9, 2, {0xE6, 3, 4, 5, 6, 7, 8, 9, 0x7C, 0xE6, 20, 21, 22, 23, 24, 25, 26},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 20, 21, 22, 23, 24, 25, 26}},
+        {"above, two-byte count", 3, 2, {0xE0, 3, 0x63, 3}, {1, 2, 3, 1, 2, 3}},
+        {"two rows above, one to the right", 4, 3, {0xE5, 3, 4, 5, 6, 7, 8, 0xA6}, {1, 2, 3, 4, 5, 6, 7, 8, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int total = c.W * c.H;
+        Bytes out = OutputFor(static_cast<std::size_t>(total));
+        ASSERT_EQ(DecodeTX04(Stream(c.W, c.H, 1, 2, c.Tokens), out), total);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + total), c.Expected);
+    }
+}
+
+TEST(TX04Decoder, LastTokenRunsIntoTheSpareRoomButNotPastTheOutput) {
+    const Bytes stream = Stream(3, 1, 1, 2, {0x07, 10}); // 10 copies of 2 for one missing byte
+    Bytes spare = OutputFor(3);
+    ASSERT_EQ(DecodeTX04(stream, spare), 3);
+    EXPECT_EQ(Bytes(spare.begin(), spare.begin() + 13), (Bytes{1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, Untouched}));
+
+    Bytes exact(3, Untouched); // no spare: the sanitizer catches a write past it
+    ASSERT_EQ(DecodeTX04(stream, exact), 3);
+    EXPECT_EQ(exact, (Bytes{1, 2, 2}));
+}
+
+TEST(TX04Decoder, CorruptStreamsAreRejected) {
+    struct Case { const char* Name; int W, H; Bytes Tokens; };
+    const Case cases[] = {
+        {"near reference before the start", 8, 1, {0x10}},
+        {"far copy before the start", 8, 1, {0xC2, 0, 1}},
+        {"row reference in row 0", 16, 2, {0x60}},
+        {"two rows above from row 1", 4, 3, {0xE3, 3, 4, 5, 6, 0xA0}},
+        {"row reference onto the write position", 2, 3, {0x68}},
+        {"row reference ahead of the write position", 2, 3, {0x7C}},
+        {"negative width", -4, 2, {0xE5, 1, 2, 3, 4, 5, 6}},
+        {"negative height", 4, -2, {0xE5, 1, 2, 3, 4, 5, 6}},
+        {"no tokens", 4, 1, {}},
+        {"literal run cut short", 8, 1, {0xE5, 3, 4}},
+        {"far copy without its count", 8, 1, {0xE0, 3, 0xC0, 0}},
+        {"near reference without its count", 8, 1, {0x07}},
+        {"row reference without its count", 8, 2, {0xE5, 3, 4, 5, 6, 7, 8, 0x63}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes out = OutputFor(64);
+        EXPECT_EQ(DecodeTX04(Stream(c.W, c.H, 1, 2, c.Tokens), out), TX04Corrupt);
+    }
+}
+
+TEST(TX04Decoder, EveryTruncationOfAValidStreamIsRejected) {
+    const fixtures::Picture p = fixtures::MakeTestPicture(13, 6, 24, 3);
+    const int stride = fixtures::PictureStride(p.Width, p.BitCount);
+    const int total = stride * p.Height;
+    for (TX04Mode mode : {TX04Mode::Full, TX04Mode::LiteralsOnly}) {
+        TX04TokenCounts c;
+        const Bytes stream = fixtures::EncodeTX04(p.Pixels, stride, p.Height, mode, &c);
+        if (mode == TX04Mode::Full) {
+            // The cuts fall inside every kind of token.
+            ASSERT_TRUE(c.Literal && c.FarCopy && c.Near && c.RowAbove && c.TwoRowsAbove);
+        }
+        for (std::size_t n = 0; n <= stream.size(); ++n) {
+            SCOPED_TRACE(std::to_string(n) + " of " + std::to_string(stream.size()) + " bytes");
+            // A buffer of exactly n bytes, so that reading past it is caught.
+            const Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n));
+            Bytes out = OutputFor(static_cast<std::size_t>(total));
+            const int result = DecodeTX04(cut, out);
+            if (n == stream.size()) {
+                EXPECT_EQ(result, total);
+                EXPECT_TRUE(std::equal(p.Pixels.begin(), p.Pixels.end(), out.begin()));
+            } else if (n < 3) {
+                EXPECT_EQ(result, TX04NotTX0);
+            } else if (n == 3) {
+                EXPECT_LT(result, 0); // "TX0" with nothing after it
+            } else {
+                EXPECT_EQ(result, TX04Corrupt);
+            }
+        }
+    }
+}
+
+TEST(BCPicture, StreamDecodesToTheDeltaCodedRows) {
+    // The example of a 24-bit row: 10 20 30, 11 21 31, 12 22 32 is stored as
+    // 10 20 30, 1 1 1, 1 1 1 and its fill bytes as they are.
+    fixtures::Picture example;
+    example.Width = 3;
+    example.Height = 1;
+    example.Pixels = {10, 20, 30, 11, 21, 31, 12, 22, 32, 0, 0, 0};
+    {
+        const Bytes file = fixtures::WriteBC(example);
+        const std::uint32_t offset = platform::LoadU32(file.data() + 10);
+        Bytes out = OutputFor(12);
+        ASSERT_EQ(DecodeTX04(Bytes(file.begin() + offset, file.end()), out), 12);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + 12), (Bytes{10, 20, 30, 1, 1, 1, 1, 1, 1, 0, 0, 0}));
+    }
+
+    for (int bits : {8, 16, 24, 32}) {
+        for (int width : {1, 3, 5, 13}) {
+            for (TX04Mode mode : {TX04Mode::Full, TX04Mode::LiteralsOnly}) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width) +
+                             (mode == TX04Mode::Full ? ", full" : ", literals"));
+                fixtures::Picture p = fixtures::MakeTestPicture(width, 5, bits, 11);
+                p.X = -10;
+                p.Y = 20;
+                const Bytes file = fixtures::WriteBC(p, mode);
+                const int stride = fixtures::PictureStride(width, bits);
+                const int bpp = bits / 8;
+                ASSERT_GE(file.size(), 54u);
+                EXPECT_EQ(file[0], 'B');
+                EXPECT_EQ(file[1], 'C');
+                EXPECT_EQ(platform::LoadU32(file.data() + 2), file.size());
+                EXPECT_EQ(static_cast<std::int16_t>(platform::LoadU16(file.data() + 6)), -10);
+                EXPECT_EQ(static_cast<std::int16_t>(platform::LoadU16(file.data() + 8)), 20);
+                const std::uint32_t offset = platform::LoadU32(file.data() + 10);
+                EXPECT_EQ(offset, 54u + (bits == 8 ? 1024u : 0u));
+                ASSERT_LT(offset, file.size());
+
+                const Bytes stream(file.begin() + offset, file.end());
+                int w = 0, h = 0;
+                ASSERT_TRUE(ReadTX04Size(stream, w, h));
+                EXPECT_EQ(w, stride);
+                EXPECT_EQ(h, 5);
+                Bytes pixels = OutputFor(static_cast<std::size_t>(stride) * 5);
+                ASSERT_EQ(DecodeTX04(stream, pixels), stride * 5);
+                pixels.resize(static_cast<std::size_t>(stride) * 5);
+                if (bpp > 1) {
+                    for (int y = 0; y < 5; ++y) {
+                        std::uint8_t* row = pixels.data() + y * stride;
+                        for (int i = bpp; i < width * bpp; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+                    }
+                }
+                EXPECT_EQ(pixels, p.Pixels);
+            }
+        }
+    }
+}
+
+} // namespace
