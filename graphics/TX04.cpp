@@ -4,10 +4,11 @@
 
 namespace {
 
-enum class Check { Ok, NotTX0, BadVersion };
+enum class Check { Ok, NotTX0, BadVersion, Short };
 
 Check CheckMagic(std::span<const std::uint8_t> s) {
-    if (s.size() < 4 || s[0] != 'T' || s[1] != 'X' || s[2] != '0') return Check::NotTX0;
+    if (s.size() < 3 || s[0] != 'T' || s[1] != 'X' || s[2] != '0') return Check::NotTX0;
+    if (s.size() < 4) return Check::Short;
     if (s[3] != '4') return Check::BadVersion;
     return Check::Ok;
 }
@@ -25,12 +26,15 @@ int DecodeTX04(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out
     switch (CheckMagic(stream)) {
     case Check::NotTX0: return TX04NotTX0;
     case Check::BadVersion: return TX04BadVersion;
+    case Check::Short: return TX04Corrupt;
     case Check::Ok: break;
     }
     int w = 0, h = 0;
     if (!ReadTX04Size(stream, w, h) || w < 0 || h < 0) return TX04Corrupt;
     const std::int64_t total = static_cast<std::int64_t>(w) * h;
     const std::int64_t room = static_cast<std::int64_t>(output.size());
+    // A picture that does not fit is refused whole rather than cut silently.
+    if (room < total) return TX04Corrupt;
     std::uint8_t* out = output.data();
 
     // The two stored bytes are written even for a tiny picture, as the data

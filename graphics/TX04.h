@@ -22,7 +22,7 @@ bool ReadTX04Size(std::span<const std::uint8_t> stream, int& width, int& height)
 
 // Decodes stream into output and returns W x H, or one of the results above.
 // Nothing is written past the end of output, and nothing at all for a wrong
-// magic or version. A stream that references bytes before the start of the
+// magic or version or an output smaller than W x H. A stream that references bytes before the start of the
 // output or ends before W x H bytes are made is reported as corrupt; what it
 // wrote until then stays in output.
 int DecodeTX04(std::span<const std::uint8_t> stream, std::span<std::uint8_t> output);

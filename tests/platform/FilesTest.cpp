@@ -1,0 +1,105 @@
+#include "platform/Files.h"
+
+#include "tests/fixtures/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+TEST(GamePaths, SplitAtBackslashesOutsideDoubleByteCharacters) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(platform::SplitGamePath("Saves\\PelmiraX.SAV"), (V{"Saves", "PelmiraX.SAV"}));
+    EXPECT_EQ(platform::SplitGamePath("a/b\\\\c"), (V{"a", "b", "c"}));
+    // 0x95 0x5C is one character, not a folder and a separator.
+    EXPECT_EQ(platform::SplitGamePath("EV\\表示.bmp"), (V{"EV", "表示.bmp"}));
+    EXPECT_EQ(platform::SplitGamePath("表"), (V{"表"}));
+}
+
+TEST(GamePaths, EveryPartIsMatchedWithoutRegardToAsciiCase) {
+    fixtures::TempDir dir;
+    dir.Write("Saves/PELMIRAx.sav", {1, 2, 3});
+    dir.Write(reinterpret_cast<const char*>(u8"データ/表示.BMP"), {4});
+    const std::string root = dir.Path() + "/";
+    EXPECT_EQ(platform::ResolveGamePath(root + "saves\\PelmiraX.SAV"), root + "Saves/PELMIRAx.sav");
+    EXPECT_EQ(platform::ResolveGamePath(root + "データ\\表示.bmp"),
+              root + reinterpret_cast<const char*>(u8"データ/表示.BMP"));
+    EXPECT_TRUE(platform::FileExists(root + "SAVES\\pelmirax.SAV"));
+    EXPECT_TRUE(platform::DirectoryExists(root + "saves"));
+    EXPECT_FALSE(platform::FileExists(root + "saves"));
+    // Missing parts keep the game's spelling.
+    EXPECT_EQ(platform::ResolveGamePath(root + "saves\\New\\File.Sav"), root + "Saves/New/File.Sav");
+}
+
+TEST(GamePaths, AnExactMatchWinsOverAnotherCase) {
+    fixtures::TempDir dir;
+    dir.Write("a.txt", {1});
+    dir.Write("A.txt", {2});
+    const std::string root = dir.Path() + "/";
+    EXPECT_EQ(platform::ResolveGamePath(root + "A.txt"), root + "A.txt");
+    EXPECT_EQ(platform::ResolveGamePath(root + "a.txt"), root + "a.txt");
+}
+
+TEST(Files, ReadSeekAndCountHandles) {
+    fixtures::TempDir dir;
+    dir.Write("data.bin", {10, 11, 12, 13, 14});
+    const int before = platform::OpenFileHandleCount();
+    platform::FileHandle h = platform::FileOpenRead(dir / "DATA.BIN");
+    ASSERT_NE(h, platform::NoFileHandle);
+    EXPECT_EQ(platform::OpenFileHandleCount(), before + 1);
+    EXPECT_EQ(platform::FileLength(h), 5);
+    EXPECT_EQ(platform::FileSeek(h, 3, platform::SeekFrom::Begin), 3);
+    std::uint8_t b[4] = {};
+    EXPECT_EQ(platform::FileRead(h, b, 4), 2);
+    EXPECT_EQ(b[0], 13);
+    EXPECT_EQ(platform::FileRead(h, b, 4), 0);
+    EXPECT_EQ(platform::FileTell(h), 5);
+    platform::FileClose(h);
+    EXPECT_EQ(platform::OpenFileHandleCount(), before);
+    EXPECT_EQ(platform::FileOpenRead(dir / "none"), platform::NoFileHandle);
+    EXPECT_EQ(platform::FileOpenRead(dir.Path()), platform::NoFileHandle); // a folder is no file
+    EXPECT_EQ(platform::OpenFileHandleCount(), before);
+    EXPECT_EQ(platform::FileRead(platform::NoFileHandle, b, 1), 0);
+}
+
+TEST(Files, PackedDate) {
+    // 1999-12-31 23:59:58 local time; seconds are stored halved.
+    tm t{};
+    t.tm_year = 99;
+    t.tm_mon = 11;
+    t.tm_mday = 31;
+    t.tm_hour = 23;
+    t.tm_min = 59;
+    t.tm_sec = 58;
+    t.tm_isdst = -1;
+    const std::int32_t packed = platform::PackFileDate(mktime(&t));
+    EXPECT_EQ(static_cast<std::uint32_t>(packed) >> 16, (19u << 9) | (12u << 5) | 31u);
+    EXPECT_EQ(packed & 0xFFFF, (23 << 11) | (59 << 5) | 29);
+}
+
+TEST(Files, AtomicWriteReplacesWholeOrNotAtAll) {
+    fixtures::TempDir dir;
+    dir.Write("Saves/Pelmira1.Sav", {1, 1, 1});
+    const std::vector<std::uint8_t> data(1000, 7);
+    // The file that exists in another case is the one written.
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / "saves\\PELMIRA1.SAV", data));
+    EXPECT_EQ(dir.Read("Saves/Pelmira1.Sav"), data);
+    // Nothing else is left beside it.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir / "Saves")) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+    // A new file is made; one in a folder that does not exist is refused.
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / "new.bin", data));
+    EXPECT_EQ(dir.Read("new.bin"), data);
+    EXPECT_FALSE(platform::WriteFileAtomic(dir / "missing\\x.bin", data));
+    ASSERT_TRUE(platform::EnsureDirectory(dir / "made"));
+    EXPECT_TRUE(platform::DirectoryExists(dir / "MADE"));
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "platform/ByteReader.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ByteReader, ReadsLittleEndianAndFailsStickily) {
+    const std::uint8_t data[] = {0x01, 0x02, 0x03, 0x04, 0xFE, 0xFF, 'a', 'b', 0, 'c'};
+    platform::ByteReader in(data, sizeof data);
+    EXPECT_EQ(in.U32(), 0x04030201u);
+    EXPECT_EQ(in.I16(), -2);
+    EXPECT_EQ(in.CString(8), "ab");
+    EXPECT_EQ(in.Remaining(), 1u);
+    EXPECT_EQ(in.U16(), 0); // runs past the end
+    EXPECT_TRUE(in.Fail());
+    EXPECT_EQ(in.U8(), 0); // and stays failed
+    EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(ByteReader, TextNeedsItsZeroWithinTheLimit) {
+    const std::uint8_t data[] = {'a', 'b', 'c', 0, 'd', 'e'};
+    {
+        platform::ByteReader in(data, sizeof data);
+        EXPECT_EQ(in.CString(2), "");
+        EXPECT_TRUE(in.Fail());
+    }
+    {
+        platform::ByteReader in(data, sizeof data);
+        EXPECT_EQ(in.CString(3), "abc");
+        EXPECT_EQ(in.CString(10), ""); // "de" has no zero before the end
+        EXPECT_TRUE(in.Fail());
+    }
+    {
+        platform::ByteReader in(data, sizeof data);
+        EXPECT_EQ(in.FixedString(5), "abc");
+        EXPECT_EQ(in.Position(), 5u);
+        EXPECT_TRUE(in.Ok());
+        EXPECT_EQ(in.FixedString(2), ""); // no zero in the field
+        EXPECT_TRUE(in.Fail());
+    }
+}
+
+TEST(ByteReader, SeekAndViewStayInside) {
+    const std::uint8_t data[] = {1, 2, 3};
+    platform::ByteReader in(data, sizeof data);
+    in.Seek(3);
+    EXPECT_TRUE(in.Ok());
+    EXPECT_TRUE(in.AtEnd());
+    in.Seek(1);
+    EXPECT_EQ(in.View(2).size(), 2u);
+    EXPECT_TRUE(in.View(1).empty());
+    EXPECT_TRUE(in.Fail());
+    platform::ByteReader far(data, sizeof data);
+    far.Seek(4);
+    EXPECT_TRUE(far.Fail());
+}
+
+TEST(Random, SharedGeneratorSequence) {
+    platform::Random r(1);
+    // state 1 -> 22695478: the C library's first value for seed 1.
+    EXPECT_EQ(r.Rand15(), (22695478u >> 16) & 0x7FFF);
+    EXPECT_EQ(r.GetState(), 22695478u);
+    const std::uint32_t next = 22695478u * 22695477u + 1u;
+    EXPECT_EQ(r.Rand31(), static_cast<std::int32_t>(next & 0x7FFFFFFF));
+    // Both draws move the one state.
+    platform::Random a(99), b(99);
+    a.Rand15();
+    b.Rand31();
+    EXPECT_EQ(a.GetState(), b.GetState());
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_LE(a.Rand15(), 0x7FFF);
+        EXPECT_GE(a.Rand31(), 0);
+    }
+}
+
+TEST(Clock, ManualClockMovesOnlyWhenTold) {
+    platform::ManualClock c(0xFFFFFFF0u);
+    EXPECT_EQ(c.Milliseconds(), 0xFFFFFFF0u);
+    c.Advance(0x20);
+    EXPECT_EQ(c.Milliseconds(), 0x10u); // wraps like the system's counter
+    c.Sleep(33);
+    EXPECT_EQ(c.Milliseconds(), 0x31u);
+    EXPECT_EQ(c.TotalSlept(), 33u);
+}
+
+TEST(Clock, SystemClockSleeps) {
+    platform::SystemClock c;
+    const std::uint32_t start = c.Milliseconds();
+    c.Sleep(5);
+    EXPECT_GE(c.Milliseconds() - start, 5u);
+}
+
+TEST(MessageBoxes, RecordedBoxesAnswerFromTheScript) {
+    platform::RecordedMessageBoxes boxes;
+    boxes.SetTitle("ペルミラ");
+    boxes.Answers = {platform::MessageAnswer::Cancel};
+    EXPECT_EQ(boxes.Show("終了しますか", "確認", platform::MessageButtons::OkCancel), platform::MessageAnswer::Cancel);
+    boxes.ShowMessage("ファイルが見つかりません:a");
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Caption, "ペルミラ");
+    EXPECT_EQ(boxes.Boxes[1].Text, "ファイルが見つかりません:a");
+    EXPECT_EQ(boxes.Boxes[1].Buttons, platform::MessageButtons::Ok);
+}
+
+} // namespace
