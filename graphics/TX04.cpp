@@ -2,6 +2,9 @@
 
 #include "platform/ByteReader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 enum class Check { Ok, NotTX0, BadVersion, Short };
@@ -54,13 +57,14 @@ int DecodeTX04(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out
         // points before the start or at bytes not made yet.
         std::int64_t from = pos - back;
         if (back <= 0 || from < 0) return false;
-        for (int i = 0; i < count; ++i, ++pos, ++from) {
-            if (pos >= room) {
-                pos += count - i;
-                break;
-            }
-            out[pos] = out[from];
+        const std::int64_t n = std::min<std::int64_t>(count, room - pos);
+        if (back >= n) {
+            if (n > 0) std::memcpy(out + pos, out + from, static_cast<std::size_t>(n));
+        } else {
+            // Overlapping: byte by byte upward, so the run repeats itself.
+            for (std::int64_t i = 0; i < n; ++i) out[pos + i] = out[from + i];
         }
+        pos += count;
         return true;
     };
     auto next = [&](std::uint8_t& b) -> bool {
@@ -75,8 +79,9 @@ int DecodeTX04(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out
         if (c >= 0xE0) {
             int n = (c & 0x1F) + 1;
             if (end - at < static_cast<std::size_t>(n)) return TX04Corrupt;
-            for (int i = 0; i < n; ++i, ++pos)
-                if (pos < room) out[pos] = in[at + i];
+            const std::int64_t fit = std::min<std::int64_t>(n, room - pos);
+            if (fit > 0) std::memcpy(out + pos, in + at, static_cast<std::size_t>(fit));
+            pos += n;
             at += n;
         } else if (c >= 0xC0) {
             std::uint8_t ignored = 0, m = 0;

@@ -100,7 +100,7 @@ std::string ResolveGamePath(std::string_view name) {
             searching = false;
         }
     }
-    if (path.empty()) path = ".";
+    if (path.empty()) return std::string(1, '.');
     return path;
 }
 

@@ -1,9 +1,42 @@
-#include <cstdio>
+#include "tests/fixtures/ArcgWriter.h"
+#include "tests/fixtures/JpegWriter.h"
+#include "tests/fixtures/PictureWriter.h"
 
-int main(int argc, char**) {
-    if (argc < 2) {
+#include <cstdio>
+#include <filesystem>
+
+// Builds the sample game folder from the same writers the tests use, so the
+// game can be run without the original data. It grows with the engine: each
+// format the engine reads is added here once it is read.
+int main(int argc, char** argv) {
+    if (argc != 2) {
         std::fprintf(stderr, "usage: make-sample-game FOLDER\n");
         return 2;
     }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "make-sample-game: cannot make %s\n", folder.c_str());
+        return 1;
+    }
+
+    // The picture archive: one picture of each kind the loader reads.
+    fixtures::ArcgWriter pictures;
+    fixtures::Picture title = fixtures::MakeTestPicture(800, 600, 24, 1);
+    pictures.Add("BG", "TITLE.BMP", fixtures::WriteBM(title));
+    fixtures::Picture overlay = fixtures::MakeTestPicture(200, 120, 32, 2);
+    overlay.X = 300;
+    overlay.Y = 240;
+    pictures.Add("BG", "OVERLAY.BMP", fixtures::WriteBC(overlay));
+    pictures.Add("EV", "EV001.JPG", fixtures::MakeTestJpeg(800, 600));
+    fixtures::Picture icon = fixtures::MakeTestPicture(32, 32, 8, 3);
+    pictures.Add("SYS", "ICON.BMP", fixtures::WriteBC(icon));
+
+    if (!pictures.WriteTo((folder / "Pelmira.BMX").string())) {
+        std::fprintf(stderr, "make-sample-game: cannot write the archives\n");
+        return 1;
+    }
+    std::printf("sample game folder: %s\n", folder.c_str());
     return 0;
 }
