@@ -58,25 +58,7 @@ bool ReadArcgIndex(std::span<const std::uint8_t> index, const ArcgHeader& header
     return true;
 }
 
-bool ArcgNamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    bool trail = false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (trail) {
-            // A second byte such as 0x5C or 0x61 is part of a character, not a letter.
-            if (x != y) return false;
-            trail = false;
-            continue;
-        }
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-        trail = platform::IsSjisLeadByte(x);
-    }
-    return true;
-}
+bool ArcgNamesEqual(std::string_view a, std::string_view b) { return platform::SjisSameText(a, b); }
 
 void SplitArcgName(std::string_view name, std::string& directory, std::string& file) {
     std::size_t split = std::string_view::npos;

@@ -18,6 +18,39 @@ bool IsSjisTrailByte(std::string_view text, std::size_t index) {
     return false;
 }
 
+bool SjisSameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    bool trail = false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (trail) {
+            // A second byte such as 0x5C or 0x61 is part of a character, not a letter.
+            if (x != y) return false;
+            trail = false;
+            continue;
+        }
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+        trail = IsSjisLeadByte(x);
+    }
+    return true;
+}
+
+std::string SjisUpperCase(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (IsSjisLeadByte(c)) {
+            ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 32);
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // One conversion; lenient replaces what does not convert by '?' and goes on.

@@ -15,6 +15,14 @@ constexpr bool IsSjisLeadByte(unsigned char c) {
 // Shift-JIS cannot be read backwards, so this walks from the start.
 bool IsSjisTrailByte(std::string_view text, std::size_t index);
 
+// Names the game compares "without regard to case": ASCII capitals fold to
+// small letters, except second bytes of double-byte characters, which are
+// part of a character and must be equal.
+bool SjisSameText(std::string_view a, std::string_view b);
+// The name with its ASCII small letters made capitals, double-byte
+// characters untouched.
+std::string SjisUpperCase(std::string_view text);
+
 // Text leaving the game for the machine (captions, message boxes, file names)
 // is converted here with iconv "CP932", which keeps 0x5C a backslash. Bytes
 // that do not convert are replaced by '?' rather than dropping the rest.

@@ -37,3 +37,15 @@ TEST(ShiftJis, TrailByteDetection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShiftJis, SameTextFoldsOnlyAsciiLetters) {
+    EXPECT_TRUE(platform::SjisSameText("Cursor.BAL", "CURSOR.bal"));
+    EXPECT_FALSE(platform::SjisSameText("ア", "ヂ")); // 0x83 0x41 against 0x83 0x61
+    EXPECT_FALSE(platform::SjisSameText("ab", "abc"));
+    EXPECT_EQ(platform::SjisUpperCase("frame_ア.bmp"), "FRAME_ア.BMP");
+    EXPECT_EQ(platform::SjisUpperCase("ヂ"), "ヂ"); // its 0x61 is no letter
+}
+
+} // namespace
