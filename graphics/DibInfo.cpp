@@ -1,5 +1,16 @@
 #include "graphics/DibInfo.h"
 
+BitmapInfoHeader Make24BitHeader(std::int32_t width, std::int32_t height, std::uint32_t imageSize) {
+    BitmapInfoHeader h;
+    h.Size = BitmapInfoHeaderSize;
+    h.Width = width;
+    h.Height = height;
+    h.Planes = 1;
+    h.BitCount = 24;
+    h.ImageSize = imageSize;
+    return h;
+}
+
 BitmapInfoHeader ReadBitmapInfoHeader(platform::ByteReader& in) {
     BitmapInfoHeader h;
     h.Size = in.U32();

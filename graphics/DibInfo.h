@@ -37,5 +37,8 @@ struct BitmapInfo {
     PaletteEntry Colours[256];
 };
 
+// The header of a plain 24-bit bottom-up picture.
+BitmapInfoHeader Make24BitHeader(std::int32_t width, std::int32_t height, std::uint32_t imageSize);
+
 BitmapInfoHeader ReadBitmapInfoHeader(platform::ByteReader& in);
 void WriteBitmapInfoHeader(const BitmapInfoHeader& h, std::uint8_t out[BitmapInfoHeaderSize]);

@@ -16,6 +16,15 @@ void TDIBUnit::ReleasePixels() {
     PixelBytes = 0;
 }
 
+void TDIBUnit::CopyFormatOf(const TDIBUnit& source) {
+    BytesPerPixel = source.BytesPerPixel;
+    AlphaBytes = source.AlphaBytes;
+    HasAlpha = source.HasAlpha;
+    Info = source.Info;
+    X = source.X;
+    Y = source.Y;
+}
+
 std::int32_t TDIBUnit::StrideFor(std::int32_t width, std::int32_t bytesPerPixel) {
     return (width * bytesPerPixel + 3) & ~3;
 }
@@ -47,13 +56,7 @@ void TDIBUnit::Create(std::int32_t width, std::int32_t height, std::int32_t) {
     AlphaBytes = 0;
     HasAlpha = false;
     Stride = StrideFor(width, 3);
-    Info.Header = BitmapInfoHeader{};
-    Info.Header.Size = BitmapInfoHeaderSize;
-    Info.Header.Width = width;
-    Info.Header.Height = height;
-    Info.Header.Planes = 1;
-    Info.Header.BitCount = 24;
-    Info.Header.ImageSize = static_cast<std::uint32_t>(Stride) * static_cast<std::uint32_t>(height);
+    Info.Header = Make24BitHeader(width, height, static_cast<std::uint32_t>(Stride) * static_cast<std::uint32_t>(height));
     const std::size_t rows = static_cast<std::size_t>(Stride) * static_cast<std::size_t>(height);
     if (UseDibSection) {
         MakeDibSection(rows);
@@ -74,15 +77,10 @@ void TDIBUnit::LoadFromFileAndClose(platform::FileHandle handle) { LoadImage(han
 
 std::unique_ptr<TDIBUnit> TDIBUnit::Clone() const {
     auto copy = std::make_unique<TDIBUnit>();
+    copy->CopyFormatOf(*this);
     copy->Width = Width;
     copy->Height = Height;
     copy->Stride = Stride;
-    copy->BytesPerPixel = BytesPerPixel;
-    copy->AlphaBytes = AlphaBytes;
-    copy->HasAlpha = HasAlpha;
-    copy->Info = Info;
-    copy->X = X;
-    copy->Y = Y;
     const std::size_t rows = static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Height);
     if (DC) {
         copy->UseDibSection = true;
@@ -99,16 +97,11 @@ std::unique_ptr<TDIBUnit> TDIBUnit::Resized(std::int32_t width, std::int32_t hei
     auto out = std::make_unique<TDIBUnit>();
     width = std::max(width, 0);
     height = std::max(height, 0);
+    out->CopyFormatOf(*this);
     out->Width = width;
     out->Height = height;
-    out->BytesPerPixel = BytesPerPixel;
-    out->AlphaBytes = AlphaBytes;
-    out->HasAlpha = HasAlpha;
-    out->Info = Info;
     out->Info.Header.Width = width;
     out->Info.Header.Height = height;
-    out->X = X;
-    out->Y = Y;
     out->Stride = StrideFor(width, BytesPerPixel);
     out->Info.Header.ImageSize = static_cast<std::uint32_t>(out->Stride) * static_cast<std::uint32_t>(height);
     const std::size_t bytes = static_cast<std::size_t>(out->Stride) * (static_cast<std::size_t>(height) + 1);

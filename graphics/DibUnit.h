@@ -92,5 +92,7 @@ public:
 
 private:
     void ReleasePixels();
+    // Pixel format, header, colour table and screen position.
+    void CopyFormatOf(const TDIBUnit& source);
     void MakeDibSection(std::size_t bytes);
 };

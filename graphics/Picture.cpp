@@ -97,13 +97,7 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
         UseDibSection = false;
         // Drawing passes the header as it stands, so a JPEG unit gets a whole
         // 24-bit header of its own size.
-        Info.Header = BitmapInfoHeader{};
-        Info.Header.Size = BitmapInfoHeaderSize;
-        Info.Header.Width = Width;
-        Info.Header.Height = Height;
-        Info.Header.Planes = 1;
-        Info.Header.BitCount = 24;
-        Info.Header.ImageSize = static_cast<std::uint32_t>(rows);
+        Info.Header = Make24BitHeader(Width, Height, static_cast<std::uint32_t>(rows));
         return;
     }
 
