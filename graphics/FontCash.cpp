@@ -8,7 +8,13 @@
 using platform::GlyphFormat;
 using platform::GlyphMetrics;
 
-FIXED DoubleToFixed(double value) { return static_cast<FIXED>(value * 65536.0); }
+FIXED DoubleToFixed(double value) {
+    // Out of range (or not a number) would be undefined as a conversion.
+    const double scaled = value * 65536.0;
+    if (!(scaled > -2147483648.0)) return std::isnan(scaled) ? 0 : std::numeric_limits<FIXED>::min();
+    if (scaled >= 2147483647.0) return std::numeric_limits<FIXED>::max();
+    return static_cast<FIXED>(scaled);
+}
 
 namespace {
 

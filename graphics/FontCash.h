@@ -12,7 +12,8 @@
 // A 16.16 fixed-point value: the integer part in the high 16 bits.
 using FIXED = std::int32_t;
 
-// The value x 65536, truncated toward zero.
+// The value x 65536, truncated toward zero; values beyond the range stop at
+// its ends.
 FIXED DoubleToFixed(double value);
 
 // One cached glyph. Slots form the recency list, most recent first.

@@ -71,6 +71,7 @@ TEST(DoubleToFixedTest, TruncatesTowardZero) {
     const std::pair<double, FIXED> cases[] = {
         {1.0, 0x10000}, {0.0, 0}, {0.5, 0x8000}, {-1.0, -0x10000}, {-0.5, -0x8000},
         {1.999999, 0x1FFFF}, {-1.00001, -0x10000}, {2.25, 0x24000},
+        {40000.0, 0x7FFFFFFF}, {-40000.0, -0x7FFFFFFF - 1},
     };
     for (auto [value, fixed] : cases) EXPECT_EQ(DoubleToFixed(value), fixed) << value;
 }
