@@ -295,6 +295,7 @@ bool TBal::Load(platform::FileHandle handle) {
          Images->LoadFromFile(handle) && ok;
     platform::FileClose(handle);
     RefreshNames();
+    Loaded = ok;
     return ok;
 }
 

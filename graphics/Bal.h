@@ -139,6 +139,8 @@ public:
     std::int32_t AnimationCount = 0;
     std::string BalName;
     std::int32_t RefCount = 1;
+    // The last Load read every section; the compositor finds only such bundles.
+    bool Loaded = false;
     std::unique_ptr<TDBL> Images;
     std::unique_ptr<TAnm> Animations;
 

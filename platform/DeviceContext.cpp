@@ -5,18 +5,27 @@
 
 namespace platform {
 
-void MemoryDC::DrawDib(int x, int y, const DibView& p) {
-    if (!Pixels || !p.Pixels || p.Width <= 0 || p.Height <= 0) return;
+void MemoryDC::DrawDib(int x, int y, const DibView& p) { DrawDibRect(x, y, p.Width, p.Height, p, 0, 0); }
+
+void MemoryDC::DrawDibRect(int x, int y, int width, int height, const DibView& p, int sourceX,
+                           int sourceY) {
+    if (!Pixels || !p.Pixels || p.Width <= 0 || p.Height <= 0 || width <= 0 || height <= 0) return;
     if (p.BitCount != 8 && p.BitCount != 16 && p.BitCount != 24 && p.BitCount != 32) return;
     if (p.BitCount == 8 && !p.Palette) return;
-    const int left = std::max(x, 0), right = std::min(x + p.Width, Width);
-    const int top = std::max(y, 0), bottom = std::min(y + p.Height, Height);
+    // The area is cut to the picture first, then to the target, so that
+    // neither side is read or written outside its rows.
+    if (sourceX < 0) { x -= sourceX; width += sourceX; sourceX = 0; }
+    if (sourceY < 0) { y -= sourceY; height += sourceY; sourceY = 0; }
+    width = std::min(width, p.Width - sourceX);
+    height = std::min(height, p.Height - sourceY);
+    const int left = std::max(x, 0), right = std::min(x + width, Width);
+    const int top = std::max(y, 0), bottom = std::min(y + height, Height);
     if (left >= right || top >= bottom) return;
     const int bpp = p.BitCount / 8;
     for (int ty = top; ty < bottom; ++ty) {
-        const int sy = ty - y;
+        const int sy = ty - y + sourceY;
         const std::uint8_t* s = p.Pixels + static_cast<std::ptrdiff_t>(p.Height - 1 - sy) * p.Stride +
-                                static_cast<std::ptrdiff_t>(left - x) * bpp;
+                                static_cast<std::ptrdiff_t>(left - x + sourceX) * bpp;
         std::uint8_t* d = Pixels + static_cast<std::ptrdiff_t>(Height - 1 - ty) * Stride + left * 3;
         const int n = right - left;
         switch (p.BitCount) {

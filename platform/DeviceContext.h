@@ -24,6 +24,11 @@ public:
     // Copies the whole picture with its top-left corner at (x, y), clipped to
     // the target.
     virtual void DrawDib(int x, int y, const DibView& picture) = 0;
+    // Copies the width x height pixels of the picture at (sourceX, sourceY)
+    // to (x, y), both counted from the top-left; whatever lies outside the
+    // picture or the target is left out.
+    virtual void DrawDibRect(int x, int y, int width, int height, const DibView& picture,
+                             int sourceX, int sourceY) = 0;
 };
 
 // The device context of a 24-bit surface in memory (bottom-up rows). It does
@@ -34,6 +39,8 @@ public:
         : Pixels(pixels), Width(width), Height(height), Stride(stride) {}
 
     void DrawDib(int x, int y, const DibView& picture) override;
+    void DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
+                     int sourceY) override;
 
     std::uint8_t* GetPixels() const { return Pixels; }
     int GetWidth() const { return Width; }

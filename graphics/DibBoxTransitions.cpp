@@ -1,0 +1,194 @@
+#include "graphics/DibBox.h"
+
+#include "graphics/RowKernels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsColourUnit(const TDIBUnit* u) {
+    return u && u->Pixels && u->Width > 0 && u->Height > 0 && (u->BytesPerPixel == 3 || u->BytesPerPixel == 4);
+}
+
+std::uint8_t* At(const TDIBUnit& u, std::int32_t x, std::int32_t y) {
+    return u.Pixels + static_cast<std::ptrdiff_t>(x) * u.BytesPerPixel +
+           static_cast<std::ptrdiff_t>(u.Height - 1 - y) * u.Stride;
+}
+
+std::ptrdiff_t Down(const TDIBUnit& u) { return -static_cast<std::ptrdiff_t>(u.Stride); }
+
+// A unit read at the same coordinates as the destination must reach over the
+// whole area written; a smaller one would be read beyond its rows.
+bool Covers(const TDIBUnit& u, const TRect& area) { return u.Width >= area.Right && u.Height >= area.Bottom; }
+
+bool SameShape(const TDIBUnit& a, const TDIBUnit& b) {
+    return a.Width == b.Width && a.Height == b.Height && a.GetBitCount() == b.GetBitCount();
+}
+
+} // namespace
+
+void TDIBBox::CrossFade(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, std::int32_t x, std::int32_t y,
+                        std::int32_t opacity, std::int32_t mode) {
+    dst = Resolve(dst);
+    if (!IsColourUnit(dst) || !IsColourUnit(src) || !IsColourUnit(old) || dst == src) return;
+    if (!ClipArea(dst, src, x, y, 0, 0, src->Width, src->Height)) return;
+    const TRect area = dst->ClipDest;
+    if (!Covers(*old, area)) return;
+    MarkClipped(dst);
+
+    const std::int32_t o = std::clamp(opacity, 0, 255);
+    const bool checker = mode == 1 || mode == 2;
+    const bool mmx = UseMMX();
+    const std::int32_t n = area.Right - area.Left;
+    const std::int32_t sb = src->BytesPerPixel, db = dst->BytesPerPixel, ob = old->BytesPerPixel;
+    const bool packed = sb == 3 && db == 3 && ob == 3;
+    const std::uint8_t* ta = BlendTable[o];
+    const std::uint8_t* tb = BlendTable[255 - o];
+
+    const std::uint8_t* s = At(*src, src->ClipSource.Left, src->ClipSource.Top);
+    std::uint8_t* d = At(*dst, area.Left, area.Top);
+    const std::uint8_t* od = At(*old, area.Left, area.Top);
+    for (std::int32_t r = 0; r < area.Bottom - area.Top; ++r, s += Down(*src), d += Down(*dst), od += Down(*old)) {
+        if (checker) {
+            // The pattern follows the source's own rows, so that a picture
+            // moved by one row keeps its squares.
+            const std::int32_t first = (src->ClipSource.Top + r) & 1;
+            const std::int32_t count = n / 2;
+            if (count == 0) continue;
+            if (mmx) BlendRowMMX(s + first * sb, d + first * db, od + first * ob, 2 * sb, 2 * db, 2 * ob, o, count);
+            else BlendRowTable(ta, tb, s + first * sb, d + first * db, od + first * ob, 2 * sb, 2 * db, 2 * ob, count);
+        } else if (packed) {
+            if (mmx) BlendBytesMMX(d, s, od, 3 * n, o);
+            else BlendBytes(d, s, od, 3 * n, o, BlendTable);
+        } else if (mmx) {
+            BlendRowMMX(s, d, od, sb, db, ob, o, n);
+        } else {
+            BlendRowTable(ta, tb, s, d, od, sb, db, ob, n);
+        }
+    }
+}
+
+void TDIBBox::WipeRule(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule, std::int32_t threshold) {
+    WipeHard(dst, src, old, rule, threshold, false);
+}
+
+void TDIBBox::WipeRuleReverse(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule,
+                              std::int32_t threshold) {
+    WipeHard(dst, src, old, rule, threshold, true);
+}
+
+namespace {
+
+// A rule picture has one byte per pixel and must cover the area.
+bool IsRuleFor(const TDIBUnit* rule, const TRect& area) {
+    return rule && rule->Pixels && rule->BytesPerPixel == 1 && Covers(*rule, area);
+}
+
+} // namespace
+
+void TDIBBox::WipeHard(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule, std::int32_t threshold,
+                       bool reverse) {
+    dst = Resolve(dst);
+    if (!IsColourUnit(dst) || !IsColourUnit(src) || !IsColourUnit(old) || dst == src) return;
+    if (!ClipArea(dst, src, 0, 0, 0, 0, src->Width, src->Height)) return;
+    const TRect area = dst->ClipDest;
+    if (!Covers(*old, area) || !IsRuleFor(rule, area)) return;
+    MarkClipped(dst);
+
+    const auto t = static_cast<std::uint32_t>(threshold);
+    const std::int32_t n = area.Right, h = area.Bottom;
+    const bool packed = src->BytesPerPixel == 3 && dst->BytesPerPixel == 3 && old->BytesPerPixel == 3;
+    const std::uint8_t* s = At(*src, 0, 0);
+    std::uint8_t* d = At(*dst, 0, 0);
+    const std::uint8_t* od = At(*old, 0, 0);
+    const std::uint8_t* ru = At(*rule, 0, 0);
+    for (std::int32_t r = 0; r < h; ++r, s += Down(*src), d += Down(*dst), od += Down(*old), ru += Down(*rule)) {
+        if (packed) WipeRuleRow24(d, s, od, ru, n, t, reverse);
+        else WipeRuleRow(d, s, od, ru, n, dst->BytesPerPixel, src->BytesPerPixel, old->BytesPerPixel, t, reverse);
+    }
+}
+
+void TDIBBox::WipeRuleSoft(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule, std::int32_t offset) {
+    dst = Resolve(dst);
+    if (!IsColourUnit(dst) || !IsColourUnit(src) || !IsColourUnit(old) || dst == src) return;
+    if (!ClipArea(dst, src, 0, 0, 0, 0, src->Width, src->Height)) return;
+    const TRect area = dst->ClipDest;
+    if (!Covers(*old, area) || !IsRuleFor(rule, area)) return;
+    MarkClipped(dst);
+
+    const std::int32_t n = area.Right, h = area.Bottom;
+    const bool packed = src->BytesPerPixel == 3 && dst->BytesPerPixel == 3 && old->BytesPerPixel == 3;
+    const std::uint8_t* s = At(*src, 0, 0);
+    std::uint8_t* d = At(*dst, 0, 0);
+    const std::uint8_t* od = At(*old, 0, 0);
+    const std::uint8_t* ru = At(*rule, 0, 0);
+    for (std::int32_t r = 0; r < h; ++r, s += Down(*src), d += Down(*dst), od += Down(*old), ru += Down(*rule)) {
+        if (packed) WipeRuleSoftRow24(d, s, od, ru, n, offset, BlendTable);
+        else WipeRuleSoftRow(d, s, od, ru, n, dst->BytesPerPixel, src->BytesPerPixel, old->BytesPerPixel, offset,
+                             BlendTable);
+    }
+}
+
+void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, std::int32_t size) {
+    dst = Resolve(dst);
+    src = Resolve(src);
+    if (!IsColourUnit(dst) || !IsColourUnit(src) || dst == src || !SameShape(*dst, *src) || size < 2) return;
+    const std::int32_t W = dst->Width, H = dst->Height, bpp = dst->BytesPerPixel;
+    const std::int64_t firstBlock = size / 2 + 1;
+    for (std::int64_t top = 0; top < H; top += size) {
+        const auto band = static_cast<std::int32_t>(top);
+        const std::uint8_t* s = At(*src, 0, band);
+        std::uint8_t* first = At(*dst, 0, band);
+        // The band's first row, block by block from the source's first row...
+        for (std::int64_t bx = 0, bw = firstBlock; bx < W; bx += bw, bw = size) {
+            const std::uint8_t* colour = s + bx * bpp;
+            const std::int64_t end = std::min<std::int64_t>(bx + bw, W);
+            if (bpp == 3) {
+                for (std::uint8_t* p = first + bx * 3; p < first + end * 3; p += 3) {
+                    p[0] = colour[0];
+                    p[1] = colour[1];
+                    p[2] = colour[2];
+                }
+            } else {
+                for (std::int64_t x = bx; x < end; ++x) std::memcpy(first + 4 * x, colour, 3);
+            }
+        }
+        // ...then repeated down the band.
+        const std::int64_t bottom = std::min<std::int64_t>(top + size, H);
+        std::uint8_t* row = first;
+        for (std::int64_t y = top + 1; y < bottom; ++y) {
+            row += Down(*dst);
+            if (bpp == 3) {
+                std::memcpy(row, first, static_cast<std::size_t>(W) * 3);
+            } else {
+                for (std::int32_t i = 0; i < W; ++i) std::memcpy(row + 4 * i, first + 4 * i, 3);
+            }
+        }
+    }
+}
+
+void TDIBBox::ShiftRow(TDIBUnit* dst, TDIBUnit* src, std::int32_t row, std::int32_t offset) {
+    dst = Resolve(dst);
+    src = Resolve(src);
+    if (!IsColourUnit(dst) || !IsColourUnit(src) || dst == src || !SameShape(*dst, *src)) return;
+    if (row < 0 || row >= dst->Height) return;
+    const std::int32_t W = dst->Width;
+    const std::int32_t off = offset % W;
+    const std::int32_t bpp = dst->BytesPerPixel;
+    const std::uint8_t* s = At(*src, 0, row);
+    std::uint8_t* d = At(*dst, 0, row);
+    // Pixel x takes source pixel x + offset, wrapped: a positive offset moves
+    // the picture to the left.
+    const std::int32_t start = off < 0 ? off + W : off;
+    if (bpp == 3) {
+        std::memcpy(d, s + 3 * start, static_cast<std::size_t>(W - start) * 3);
+        std::memcpy(d + 3 * (W - start), s, static_cast<std::size_t>(start) * 3);
+        return;
+    }
+    for (std::int32_t x = 0; x < W; ++x) {
+        std::int32_t from = x + start;
+        if (from >= W) from -= W;
+        std::memcpy(d + 4 * x, s + 4 * from, 3);
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/DeviceContext.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ViewRect {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+
+    friend bool operator==(const ViewRect&, const ViewRect&) = default;
+};
+
+// Where the client area's picture lands in an output of another size: scaled
+// by the largest factor that fits, keeping its shape, centred; the bars
+// around it are black.
+ViewRect LetterboxRect(int outputWidth, int outputHeight, int clientWidth, int clientHeight);
+// A point of the output mapped back to the client area; false when it lies
+// on a bar (the point is then moved to the nearest client pixel).
+bool OutputToClient(const ViewRect& view, int clientWidth, int clientHeight, int& x, int& y);
+
+// The game's one window. Drawing into it through the device-context calls
+// updates the part drawn and shows the frame at once; pictures are the back
+// buffer's 24-bit bottom-up rows (8, 16 and 32 bits are taken as well).
+class MainWindow : public DeviceContext {
+public:
+    // Opens the window with a client area of the given size and a caption in
+    // Shift-JIS. False when no window can be had.
+    virtual bool Open(std::string_view caption, int clientWidth, int clientHeight) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual void SetCaption(std::string_view caption) = 0;
+    // Desktop full screen with the picture scaled and letterboxed, or back to
+    // the window. False when the switch did not happen.
+    virtual bool SetFullScreen(bool on) = 0;
+    virtual bool IsFullScreen() const = 0;
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+};
+
+// The real window: SDL2, one renderer and one streaming texture of the client
+// area's size. A rectangle drawn uploads only its own rows.
+class SdlMainWindow final : public MainWindow {
+public:
+    SdlMainWindow();
+    ~SdlMainWindow() override;
+    SdlMainWindow(const SdlMainWindow&) = delete;
+    SdlMainWindow& operator=(const SdlMainWindow&) = delete;
+
+    bool Open(std::string_view caption, int clientWidth, int clientHeight) override;
+    void Close() override;
+    bool IsOpen() const override;
+    void SetCaption(std::string_view caption) override;
+    bool SetFullScreen(bool on) override;
+    bool IsFullScreen() const override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+
+    void DrawDib(int x, int y, const DibView& picture) override;
+    void DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
+                     int sourceY) override;
+
+    // Handles the window system's pending events (mapping, exposure).
+    void PumpEvents();
+    // Shows the texture again, scaled to the current output.
+    void Redraw();
+    // For tests and diagnostics: the video driver in use ("" when closed),
+    // the X11 window id (0 when not on X11) and the output size in pixels.
+    std::string VideoDriver() const;
+    unsigned long X11Window() const;
+    ViewRect OutputView() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> Self;
+};
+
+// The headless window for tests: it keeps what a window would show (its
+// client area as 24-bit bottom-up rows) and records every rectangle drawn.
+class HeadlessMainWindow final : public MainWindow {
+public:
+    struct Drawn {
+        int X, Y, Width, Height;
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    };
+
+    bool Open(std::string_view caption, int clientWidth, int clientHeight) override;
+    void Close() override;
+    bool IsOpen() const override { return Opened; }
+    void SetCaption(std::string_view caption) override { Caption = caption; }
+    bool SetFullScreen(bool on) override;
+    bool IsFullScreen() const override { return FullScreen; }
+    int ClientWidth() const override { return Width; }
+    int ClientHeight() const override { return Height; }
+
+    void DrawDib(int x, int y, const DibView& picture) override;
+    void DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
+                     int sourceY) override;
+
+    // The client area as last shown.
+    DibView ClientView() const;
+    // The colour bytes of client pixel (x, y): blue, green, red.
+    const std::uint8_t* ClientPixel(int x, int y) const;
+    bool WritePng(const std::string& path) const;
+
+    std::string Caption;
+    // Every rectangle drawn, cut to the client area, in order; a call that
+    // drew nothing is not recorded.
+    std::vector<Drawn> Presents;
+    // Answer of SetFullScreen(true): a test plays a machine that refuses.
+    bool FullScreenAllowed = true;
+
+private:
+    bool Opened = false;
+    bool FullScreen = false;
+    int Width = 0;
+    int Height = 0;
+    int Stride = 0;
+    std::vector<std::uint8_t> Pixels;
+};
+
+} // namespace platform

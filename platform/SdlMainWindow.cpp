@@ -1,0 +1,176 @@
+#include "platform/MainWindow.h"
+
+#include "platform/DibPixels.h"
+#include "platform/ShiftJis.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+struct SdlMainWindow::Impl {
+    bool VideoUp = false;
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Texture* Texture = nullptr;
+    int Width = 0;
+    int Height = 0;
+    bool FullScreen = false;
+    std::vector<std::uint8_t> Row;
+
+    void Release() {
+        if (Texture) SDL_DestroyTexture(Texture);
+        if (Renderer) SDL_DestroyRenderer(Renderer);
+        if (Window) SDL_DestroyWindow(Window);
+        Texture = nullptr;
+        Renderer = nullptr;
+        Window = nullptr;
+        if (VideoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        VideoUp = false;
+        FullScreen = false;
+        Width = Height = 0;
+    }
+
+    ViewRect View() const {
+        int w = 0, h = 0;
+        if (!Renderer || SDL_GetRendererOutputSize(Renderer, &w, &h) != 0) return {};
+        return LetterboxRect(w, h, Width, Height);
+    }
+
+    void Show() {
+        if (!Renderer || !Texture) return;
+        const ViewRect v = View();
+        const SDL_Rect to{v.X, v.Y, v.Width, v.Height};
+        SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+        SDL_RenderClear(Renderer);
+        SDL_RenderCopy(Renderer, Texture, nullptr, &to);
+        SDL_RenderPresent(Renderer);
+    }
+};
+
+SdlMainWindow::SdlMainWindow() : Self(std::make_unique<Impl>()) {}
+
+SdlMainWindow::~SdlMainWindow() { Self->Release(); }
+
+bool SdlMainWindow::Open(std::string_view caption, int clientWidth, int clientHeight) {
+    if (Self->Window || clientWidth <= 0 || clientHeight <= 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    Self->VideoUp = true;
+    const std::string title = SjisToUtf8(caption);
+    Self->Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                    clientHeight, SDL_WINDOW_SHOWN);
+    if (Self->Window) Self->Renderer = SDL_CreateRenderer(Self->Window, -1, 0);
+    // The picture is scaled only in full screen; smoothing keeps text readable there.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (Self->Renderer)
+        Self->Texture = SDL_CreateTexture(Self->Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                          clientWidth, clientHeight);
+    if (!Self->Texture) {
+        Self->Release();
+        return false;
+    }
+    Self->Width = clientWidth;
+    Self->Height = clientHeight;
+    // Black until the first frame arrives, not whatever the texture held.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Self->Texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < clientHeight; ++y)
+            std::memset(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, 0,
+                        static_cast<std::size_t>(clientWidth) * 4);
+        SDL_UnlockTexture(Self->Texture);
+    }
+    Self->Show();
+    PumpEvents();
+    return true;
+}
+
+void SdlMainWindow::Close() { Self->Release(); }
+
+bool SdlMainWindow::IsOpen() const { return Self->Window != nullptr; }
+
+void SdlMainWindow::SetCaption(std::string_view caption) {
+    if (Self->Window) SDL_SetWindowTitle(Self->Window, SjisToUtf8(caption).c_str());
+}
+
+bool SdlMainWindow::SetFullScreen(bool on) {
+    if (!Self->Window) return false;
+    if (SDL_SetWindowFullscreen(Self->Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    Self->FullScreen = on;
+    PumpEvents();
+    Self->Show();
+    return true;
+}
+
+bool SdlMainWindow::IsFullScreen() const { return Self->FullScreen; }
+int SdlMainWindow::ClientWidth() const { return Self->Width; }
+int SdlMainWindow::ClientHeight() const { return Self->Height; }
+
+void SdlMainWindow::DrawDib(int x, int y, const DibView& picture) {
+    DrawDibRect(x, y, picture.Width, picture.Height, picture, 0, 0);
+}
+
+void SdlMainWindow::DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
+                                int sourceY) {
+    if (!Self->Texture || !IsReadableDib(picture) || width <= 0 || height <= 0) return;
+    if (sourceX < 0) { x -= sourceX; width += sourceX; sourceX = 0; }
+    if (sourceY < 0) { y -= sourceY; height += sourceY; sourceY = 0; }
+    width = std::min(width, picture.Width - sourceX);
+    height = std::min(height, picture.Height - sourceY);
+    const int left = std::max(x, 0), right = std::min(x + width, Self->Width);
+    const int top = std::max(y, 0), bottom = std::min(y + height, Self->Height);
+    if (left >= right || top >= bottom) return;
+
+    // Only the rows and columns of the rectangle go to the texture; the rest
+    // of it keeps the frames drawn before.
+    const SDL_Rect area{left, top, right - left, bottom - top};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Self->Texture, &area, &pixels, &pitch) != 0) return;
+    Self->Row.resize(static_cast<std::size_t>(area.w) * 3);
+    for (int row = 0; row < area.h; ++row) {
+        ReadDibPixels(picture, sourceX + left - x, sourceY + top - y + row, area.w, Self->Row.data());
+        // The texture's pixels are 32-bit words 0x00RRGGBB, stored little-endian.
+        std::uint8_t* out = static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch;
+        const std::uint8_t* in = Self->Row.data();
+        for (int i = 0; i < area.w; ++i, out += 4, in += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 0xFF;
+        }
+    }
+    SDL_UnlockTexture(Self->Texture);
+    Self->Show();
+}
+
+void SdlMainWindow::PumpEvents() {
+    if (Self->VideoUp) SDL_PumpEvents();
+}
+
+void SdlMainWindow::Redraw() { Self->Show(); }
+
+std::string SdlMainWindow::VideoDriver() const {
+    if (!Self->VideoUp) return {};
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
+}
+
+unsigned long SdlMainWindow::X11Window() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!Self->Window) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(Self->Window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return static_cast<unsigned long>(info.info.x11.window);
+#endif
+    return 0;
+}
+
+ViewRect SdlMainWindow::OutputView() const { return Self->View(); }
+
+} // namespace platform
