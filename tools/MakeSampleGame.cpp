@@ -1,5 +1,7 @@
 #include "tests/fixtures/ArcgWriter.h"
+#include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/JpegWriter.h"
+#include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/PictureWriter.h"
 
 #include <cstdio>
@@ -33,7 +35,22 @@ int main(int argc, char** argv) {
     fixtures::Picture icon = fixtures::MakeTestPicture(32, 32, 8, 3);
     pictures.Add("SYS", "ICON.BMP", fixtures::WriteBC(icon));
 
-    if (!pictures.WriteTo((folder / "Pelmira.BMX").string())) {
+    // The data archive: an image set and an animation bundle.
+    fixtures::ArcgWriter data;
+    fixtures::MbfWriter menu;
+    menu.Add("item1", fixtures::MakeBmp(120, 32, 32, 4, 340, 200));
+    menu.Add("item2", fixtures::MakeBmp(120, 32, 32, 5, 340, 240));
+    data.Add("SYS", "SAMPLE.MBF", menu.Build());
+    fixtures::BalBundle cursor;
+    const std::vector<std::uint32_t> palette = {0x000000, 0xFFFFFF, 0xFFCC00};
+    std::vector<std::uint8_t> dot(16 * 16, 1);
+    dot[0] = 0;
+    cursor.Images.push_back({true, 0, 0, 0, fixtures::MakeBankImage8(16, 16, dot, palette)});
+    cursor.Patterns = {{"wait", {{0, 0, 0}}}};
+    cursor.Animations = {{"wait", {{1, 0, 10, {}}, {7, 0, 10, {}}, {3, 0, 0, {}}}}};
+    data.Add("PAnm", "CURSOR.bal", fixtures::WriteBal(cursor));
+
+    if (!pictures.WriteTo((folder / "Pelmira.BMX").string()) || !data.WriteTo((folder / "Pelmira.arc").string())) {
         std::fprintf(stderr, "make-sample-game: cannot write the archives\n");
         return 1;
     }
