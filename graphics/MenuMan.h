@@ -48,8 +48,10 @@ struct tagMENUITEM {
     std::int32_t PixelHi = 0;
     // The knob's distance from PixelLo.
     std::int32_t Knob = 0;
-    std::int32_t DrawnX = 0;
-    std::int32_t DrawnY = 0;
+    // Where the picture was last drawn; negative until it has been, so the
+    // first draw of a knob restores no base at the screen's corner.
+    std::int32_t DrawnX = -1;
+    std::int32_t DrawnY = -1;
     // Pixels per unit of value.
     double Ratio = 0;
     std::int32_t GrabX = 0;

@@ -485,6 +485,23 @@ TEST_F(MenuSliderTest, TheBaseComesBackWhereTheKnobWasUnderItsShape) {
     EXPECT_EQ(At(11, 9), Of({0, 0, 250})); // the knob at 2 + 6
 }
 
+TEST_F(MenuSliderTest, AKnobNeverDrawnRestoresNothing) {
+    // Before its first draw a knob has no last place; restoring the base at
+    // (0, 0) would wipe the item drawn there earlier in the same pass.
+    auto menu = LoadMenu(MenuSetWriter()
+                             .Base(Solid(Grey, 0, 0, 32, 16))
+                             .Item('N', "corner", Solid(Red, 0, 0))
+                             .Slider('N', 'V', "v", Solid(Blue, 10, 2))
+                             .Slider('F', 'V', "v", Solid(Green, 10, 12)));
+    EXPECT_EQ(menu->Items[1]->DrawnX, -1);
+    menu->SetSliderMax(1, 10);
+    menu->Draw();
+    EXPECT_EQ(At(1, 1), Of(Red));
+    EXPECT_EQ(At(11, 3), Of(Blue));
+    EXPECT_EQ(menu->Items[1]->DrawnX, 10);
+    EXPECT_EQ(menu->Items[1]->DrawnY, 2);
+}
+
 TEST_F(MenuDrawTest, TranslucentPicturesAreComposedOverTheMaskTarget) {
     const Colour see{0, 0, 255, 64};
     auto menu = LoadMenu(MenuSetWriter()
