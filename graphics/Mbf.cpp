@@ -83,7 +83,7 @@ bool TMBF::Read(std::string_view path, platform::FileHandle handle) {
     }
 
     // Once lazy, a set stays lazy.
-    const bool lazy = Lazy || header.TotalSize >= LazyThreshold;
+    const bool lazy = !ReadWhole && (Lazy || header.TotalSize >= LazyThreshold);
     std::size_t next = 0;
     std::unique_ptr<TDIBUnit> base;
     if (header.HasBase()) {

@@ -45,6 +45,9 @@ public:
     std::int32_t Recent[4] = {-1, -1, -1, -1};
     bool Lazy = false;
     std::uint32_t LazyThreshold;
+    // Read every picture at load whatever the stated size, for owners that
+    // keep pointers to all of them (menus).
+    bool ReadWhole = false;
 
     // Reads the set at the handle's position; path is the file the handle
     // belongs to, kept to reopen it for lazy reads. The handle is closed

@@ -178,6 +178,20 @@ TEST_F(MbfTest, TheCacheKeepsFourAndEvictsSlotThree) {
     EXPECT_EQ(platform::OpenFileHandleCount(), HandlesBefore);
 }
 
+TEST_F(MbfTest, ASetAskedToBeReadWholeIsNeverLazy) {
+    MbfWriter w = SixPictures();
+    for (std::uint32_t size : {MbfLazyThreshold, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        w.SetTotalSize(size);
+        TMBF set;
+        set.ReadWhole = true;
+        ASSERT_TRUE(LoadSet(set, w.Build()));
+        EXPECT_FALSE(set.Lazy);
+        EXPECT_EQ(LoadedEntries(set), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(RowsOf(set.GetUnit(5)), fixtures::BmpRows(Pictures[5]));
+    }
+}
+
 TEST_F(MbfTest, FindUnitComparesNamesExactly) {
     MbfWriter w;
     w.Add("ok", MakeBmp(1, 1, 24, 1));

@@ -1,0 +1,134 @@
+#include "graphics/MenuMan.h"
+
+#include "platform/Png.h"
+#include "tests/fixtures/MenuSetWriter.h"
+#include "tests/fixtures/PngReader.h"
+#include "tests/fixtures/Units.h"
+#include "tests/graphics/MenuSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using testsupport::MenuTest;
+
+// The back buffer against the stored picture; PELMIRA_UPDATE_GOLDEN=1
+// writes the picture instead. A frame that differs is written beside the
+// test's output.
+::testing::AssertionResult MatchesGolden(const TDIBUnit& frame, const std::string& name) {
+    const std::string path = std::string(PELMIRA_GOLDEN_DIR) + "/" + name + ".png";
+    platform::DibView view;
+    view.Width = frame.Width;
+    view.Height = frame.Height;
+    view.BitCount = frame.BytesPerPixel * 8;
+    view.Stride = frame.Stride;
+    view.Pixels = frame.Pixels;
+    if (const char* update = std::getenv("PELMIRA_UPDATE_GOLDEN"); update && *update == '1') {
+        if (!platform::WritePng(path, view)) return ::testing::AssertionFailure() << "cannot write " << path;
+        return ::testing::AssertionSuccess();
+    }
+    fixtures::RgbPicture golden;
+    if (!fixtures::ReadPng(path, golden))
+        return ::testing::AssertionFailure() << "no golden picture " << path << " (PELMIRA_UPDATE_GOLDEN=1 makes it)";
+    if (golden.Width != frame.Width || golden.Height != frame.Height)
+        return ::testing::AssertionFailure() << name << ": the golden picture has another size";
+    std::ostringstream out;
+    int differences = 0;
+    for (int y = 0; y < frame.Height; ++y)
+        for (int x = 0; x < frame.Width; ++x) {
+            const fixtures::Pixel p = fixtures::GetPixel(frame, x, y);
+            const std::uint8_t* g = &golden.Rgb[(static_cast<std::size_t>(y) * golden.Width + x) * 3];
+            if (p.R == g[0] && p.G == g[1] && p.B == g[2]) continue;
+            if (differences++ < 8)
+                out << "\n  (" << x << ", " << y << "): R " << int(p.R) << " G " << int(p.G) << " B " << int(p.B)
+                    << ", golden R " << int(g[0]) << " G " << int(g[1]) << " B " << int(g[2]);
+        }
+    if (differences == 0) return ::testing::AssertionSuccess();
+    fixtures::DumpUnit(frame, "MenuGolden." + name + ".actual");
+    return ::testing::AssertionFailure() << name << ": " << differences << " pixels differ" << out.str();
+}
+
+TEST(GoldenReader, ReadsBackWhatThePngWriterWrote) {
+    auto unit = fixtures::MakeUnit(7, 3, 24);
+    fixtures::FillUnit(*unit, [](int x, int y) { return fixtures::PatternPixel(x, y); });
+    platform::DibView view;
+    view.Width = 7;
+    view.Height = 3;
+    view.BitCount = 24;
+    view.Stride = unit->Stride;
+    view.Pixels = unit->Pixels;
+    fixtures::RgbPicture back;
+    ASSERT_TRUE(fixtures::DecodePng(platform::EncodePng(view), back));
+    ASSERT_EQ(back.Width, 7);
+    ASSERT_EQ(back.Height, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const fixtures::Pixel p = fixtures::GetPixel(*unit, x, y);
+            const std::uint8_t* g = &back.Rgb[static_cast<std::size_t>(y * 7 + x) * 3];
+            EXPECT_EQ((std::vector<int>{g[0], g[1], g[2]}), (std::vector<int>{p.R, p.G, p.B}));
+        }
+    std::vector<std::uint8_t> damaged = platform::EncodePng(view);
+    damaged[damaged.size() / 2] ^= 0x40;
+    EXPECT_FALSE(fixtures::DecodePng(damaged, back));
+    damaged.resize(20);
+    EXPECT_FALSE(fixtures::DecodePng(damaged, back));
+}
+
+struct GoldenCase {
+    const char* Name;
+    std::function<void(TMenuMan&, TDIBUnit& mask)> Set;
+};
+
+class MenuGoldenTest : public MenuTest {};
+
+// The sample menu in each of its states, drawn on a black screen.
+TEST_F(MenuGoldenTest, TheSampleMenuInEachState) {
+    const int ok = 0, chk = 1, bar = 2;
+    const GoldenCase cases[] = {
+        {"menu_normal", [](TMenuMan&, TDIBUnit&) {}},
+        {"menu_focus", [](TMenuMan& m, TDIBUnit&) { m.HitTest(5, 5); }},
+        {"menu_selected", [&](TMenuMan& m, TDIBUnit&) { m.SetItemSelected(ok, true); }},
+        {"menu_checked", [&](TMenuMan& m, TDIBUnit&) { m.SetItemChecked(chk, true); }},
+        {"menu_checked_hovered", [&](TMenuMan& m, TDIBUnit&) { m.SetItemChecked(chk, true); m.HitTest(3, 19); }},
+        {"menu_disabled", [&](TMenuMan& m, TDIBUnit&) { m.SetItemEnabled(ok, false); }},
+        {"menu_disabled_hovered", [&](TMenuMan& m, TDIBUnit&) { m.HitTest(5, 5); m.SetItemEnabled(ok, false); }},
+        {"menu_slider", [&](TMenuMan& m, TDIBUnit&) { m.SetSliderValue(bar, 5); }},
+        {"menu_slider_hovered", [&](TMenuMan& m, TDIBUnit&) {
+             m.SetSliderValue(bar, 10);
+             m.HitTest(38, 25);
+         }},
+        {"menu_mask_target", [](TMenuMan& m, TDIBUnit& mask) {
+             m.SetBase(nullptr);
+             m.MaskTarget = &mask;
+             m.HitTest(5, 5);
+         }},
+    };
+    auto mask = fixtures::MakeUnit(fixtures::SampleWidth, fixtures::SampleHeight, 24);
+    fixtures::FillUnit(*mask, [](int x, int y) {
+        return fixtures::Pixel{static_cast<std::uint8_t>(255 - x * 5), static_cast<std::uint8_t>(y * 8), 90, 0};
+    });
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Box.Fill(Box.BackBuffer.get(), 0, 0, 0);
+        auto menu = LoadMenu(fixtures::SampleMenu());
+        ASSERT_EQ(menu->GetItemCount(), 3);
+        ASSERT_EQ(menu->FindItem("bar"), bar);
+        menu->SetSliderMax(bar, 10); // as every owner of a slider does
+        c.Set(*menu, *mask);
+        menu->Draw();
+        EXPECT_TRUE(MatchesGolden(*Box.BackBuffer, c.Name));
+    }
+    // A part drawn by its owner over the menu.
+    Box.Fill(Box.BackBuffer.get(), 0, 0, 0);
+    auto menu = LoadMenu(fixtures::SampleMenu());
+    menu->SetSliderMax(bar, 10);
+    menu->Draw();
+    menu->DrawPart("mark");
+    EXPECT_TRUE(MatchesGolden(*Box.BackBuffer, "menu_part"));
+}
+
+} // namespace
