@@ -1,13 +1,13 @@
 #include "platform/MainWindow.h"
 
 #include "platform/Png.h"
+#include "tests/fixtures/PngReader.h"
 #include "tests/fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-#include <zlib.h>
 
 namespace {
 
@@ -117,56 +117,12 @@ TEST(HeadlessMainWindow, RecordsAndShowsWhatWasDrawn) {
     EXPECT_FALSE(w.IsFullScreen());
 }
 
-// A PNG file read back: its chunks checked, its pixels inflated.
-struct DecodedPng {
-    int Width = 0, Height = 0;
-    std::vector<std::uint8_t> Rgb; // top-down, without filter bytes
-};
-
-std::uint32_t BigEndian(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-bool Decode(const std::vector<std::uint8_t>& png, DecodedPng& out) {
-    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (png.size() < 8 || std::memcmp(png.data(), signature, 8) != 0) return false;
-    std::vector<std::uint8_t> packed;
-    bool ended = false;
-    for (std::size_t at = 8; at + 12 <= png.size() && !ended;) {
-        const std::uint32_t size = BigEndian(&png[at]);
-        if (at + 12 + size > png.size()) return false;
-        const std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
-        const std::uint8_t* data = &png[at + 8];
-        if (crc32(0, &png[at + 4], size + 4) != BigEndian(data + size)) return false;
-        if (type == "IHDR") {
-            out.Width = static_cast<int>(BigEndian(data));
-            out.Height = static_cast<int>(BigEndian(data + 4));
-            if (data[8] != 8 || data[9] != 2 || data[12] != 0) return false;
-        } else if (type == "IDAT") {
-            packed.insert(packed.end(), data, data + size);
-        } else if (type == "IEND") {
-            ended = true;
-        }
-        at += 12 + size;
-    }
-    if (!ended) return false;
-    const std::size_t row = static_cast<std::size_t>(out.Width) * 3 + 1;
-    std::vector<std::uint8_t> raw(row * out.Height);
-    uLongf rawSize = raw.size();
-    if (uncompress(raw.data(), &rawSize, packed.data(), packed.size()) != Z_OK || rawSize != raw.size()) return false;
-    for (int y = 0; y < out.Height; ++y) {
-        if (raw[row * y] != 0) return false;
-        out.Rgb.insert(out.Rgb.end(), raw.begin() + row * y + 1, raw.begin() + row * (y + 1));
-    }
-    return true;
-}
-
 TEST(Png, HoldsThePictureTopDownInRgb) {
     for (int bits : {8, 24, 32}) {
         SCOPED_TRACE(bits);
         Picture pic(5, 3, bits);
-        DecodedPng png;
-        ASSERT_TRUE(Decode(platform::EncodePng(pic.View()), png));
+        fixtures::RgbPicture png;
+        ASSERT_TRUE(fixtures::DecodePng(platform::EncodePng(pic.View()), png));
         ASSERT_EQ(png.Width, 5);
         ASSERT_EQ(png.Height, 3);
         for (int y = 0; y < 3; ++y)
@@ -195,8 +151,8 @@ TEST(Png, TheHeadlessWindowWritesWhatItShows) {
     Picture pic(6, 4);
     w.DrawDib(0, 0, pic.View());
     ASSERT_TRUE(w.WritePng(dir / "frame.png"));
-    DecodedPng png;
-    ASSERT_TRUE(Decode(dir.Read("frame.png"), png));
+    fixtures::RgbPicture png;
+    ASSERT_TRUE(fixtures::DecodePng(dir.Read("frame.png"), png));
     EXPECT_EQ(png.Width, 6);
     EXPECT_EQ(png.Rgb[(3 * 6 + 5) * 3], 8); // red of (5, 3)
     EXPECT_FALSE(w.WritePng(dir / "no-such-folder/frame.png"));
