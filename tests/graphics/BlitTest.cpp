@@ -15,6 +15,10 @@ using fixtures::PatternPixel;
 using fixtures::Pixel;
 using fixtures::SetPixel;
 using testsupport::SamePixels;
+using testsupport::Patterned;
+using testsupport::Expect;
+using testsupport::Copy;
+using testsupport::Inside;
 
 // The blend written out, not looked up.
 std::uint8_t Blend(int a, int s, int d) { return static_cast<std::uint8_t>((a * s + 127) / 255 + ((255 - a) * d + 127) / 255); }
@@ -24,31 +28,6 @@ Pixel BlendPixel(int a, Pixel s, Pixel d) {
 }
 
 Pixel Colours(Pixel from, Pixel keepAlphaOf) { return Pixel{from.B, from.G, from.R, keepAlphaOf.A}; }
-
-std::unique_ptr<TDIBUnit> Patterned(int w, int h, int bits, int seed) {
-    auto u = MakeUnit(w, h, bits);
-    fixtures::FillUnit(*u, [&](int x, int y) {
-        Pixel p = PatternPixel(x, y, seed);
-        if (bits == 24) p.A = 0;
-        return p;
-    });
-    return u;
-}
-
-// The expected destination: what each pixel becomes, from its old value and
-// its position.
-std::unique_ptr<TDIBUnit> Expect(const TDIBUnit& before, const std::function<Pixel(int x, int y, Pixel old)>& f) {
-    auto e = MakeUnit(before.Width, before.Height, before.BytesPerPixel * 8);
-    for (int y = 0; y < before.Height; ++y)
-        for (int x = 0; x < before.Width; ++x) SetPixel(*e, x, y, f(x, y, GetPixel(before, x, y)));
-    return e;
-}
-
-std::unique_ptr<TDIBUnit> Copy(const TDIBUnit& u) {
-    return Expect(u, [](int, int, Pixel p) { return p; });
-}
-
-bool Inside(const TDIBUnit& u, int x, int y) { return x >= 0 && y >= 0 && x < u.Width && y < u.Height; }
 
 struct Placement {
     int X, Y;

@@ -17,23 +17,8 @@ using fixtures::PatternPixel;
 using fixtures::Pixel;
 using fixtures::SetPixel;
 using testsupport::SamePixels;
-
-std::unique_ptr<TDIBUnit> Patterned(int w, int h, int bits, int seed) {
-    auto u = MakeUnit(w, h, bits);
-    fixtures::FillUnit(*u, [&](int x, int y) {
-        Pixel p = PatternPixel(x, y, seed);
-        if (bits == 24) p.A = 0;
-        return p;
-    });
-    return u;
-}
-
-std::unique_ptr<TDIBUnit> Expect(const TDIBUnit& before, const std::function<Pixel(int x, int y, Pixel old)>& f) {
-    auto e = MakeUnit(before.Width, before.Height, before.BytesPerPixel * 8);
-    for (int y = 0; y < before.Height; ++y)
-        for (int x = 0; x < before.Width; ++x) SetPixel(*e, x, y, f(x, y, GetPixel(before, x, y)));
-    return e;
-}
+using testsupport::Patterned;
+using testsupport::Expect;
 
 TEST(Stretch, TheSameSizeCopiesPixelForPixel) {
     auto src = Patterned(7, 5, 24, 1), dst = Patterned(7, 5, 24, 2);

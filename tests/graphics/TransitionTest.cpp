@@ -17,6 +17,10 @@ using fixtures::PatternPixel;
 using fixtures::Pixel;
 using fixtures::SetPixel;
 using testsupport::SamePixels;
+using testsupport::Patterned;
+using testsupport::Expect;
+using testsupport::Copy;
+using testsupport::Inside;
 
 std::uint8_t TableBlend(int o, int s, int d) { return static_cast<std::uint8_t>((o * s + 127) / 255 + ((255 - o) * d + 127) / 255); }
 std::uint8_t MmxBlend(int o, int s, int d) { return static_cast<std::uint8_t>(s * o / 256 + d * (255 - o) / 256); }
@@ -24,30 +28,6 @@ std::uint8_t MmxBlend(int o, int s, int d) { return static_cast<std::uint8_t>(s 
 Pixel Mix(const std::function<std::uint8_t(int, int, int)>& f, int o, Pixel s, Pixel d, Pixel keep) {
     return Pixel{f(o, s.B, d.B), f(o, s.G, d.G), f(o, s.R, d.R), keep.A};
 }
-
-std::unique_ptr<TDIBUnit> Patterned(int w, int h, int bits, int seed) {
-    auto u = MakeUnit(w, h, bits);
-    fixtures::FillUnit(*u, [&](int x, int y) {
-        Pixel p = PatternPixel(x, y, seed);
-        if (bits != 32) p.A = 0;
-        if (bits == 8) p = Pixel{static_cast<std::uint8_t>((x * 37 + y * 91 + seed) & 255), 0, 0, 0};
-        return p;
-    });
-    return u;
-}
-
-std::unique_ptr<TDIBUnit> Expect(const TDIBUnit& before, const std::function<Pixel(int x, int y, Pixel old)>& f) {
-    auto e = MakeUnit(before.Width, before.Height, before.BytesPerPixel * 8);
-    for (int y = 0; y < before.Height; ++y)
-        for (int x = 0; x < before.Width; ++x) SetPixel(*e, x, y, f(x, y, GetPixel(before, x, y)));
-    return e;
-}
-
-std::unique_ptr<TDIBUnit> Copy(const TDIBUnit& u) {
-    return Expect(u, [](int, int, Pixel p) { return p; });
-}
-
-bool Inside(const TDIBUnit& u, int x, int y) { return x >= 0 && y >= 0 && x < u.Width && y < u.Height; }
 
 class TransitionTest : public ::testing::Test {
 protected:
