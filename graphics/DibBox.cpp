@@ -25,7 +25,6 @@ constexpr std::uint8_t InitialColours[16][3] = {
     {160, 160, 160}, {255, 255, 175}, {40, 40, 40},    {255, 255, 255},
 };
 
-constexpr std::size_t GlyphBufferBytes = 4096;
 constexpr std::uint16_t IdeographicSpace = 0x8140;
 
 platform::DibView ViewOf(const TDIBUnit& unit) {
@@ -55,7 +54,7 @@ int DetectMMX() {
 }
 
 TDIBBox::TDIBBox()
-    : GlyphBuffer(new std::uint8_t[GlyphBufferBytes]()), DefaultLayout(std::make_unique<tagTXTLAYOUT>()),
+    : GlyphBuffer(new std::uint8_t[GlyphBufferSize]()), DefaultLayout(std::make_unique<tagTXTLAYOUT>()),
       Font(std::make_unique<TFont>()) {
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b) BlendTable[a][b] = static_cast<std::uint8_t>((a * b + 127) / 255);
@@ -110,6 +109,10 @@ void TDIBBox::RebuildColourRefs() {
     }
 }
 
+const PaletteEntry& TDIBBox::TextColourAt(std::int32_t index) const {
+    return ColourTable[index >= 0 && index < 16 ? static_cast<std::size_t>(index) : 15];
+}
+
 void TDIBBox::UseMMX(bool flag) { MMXEnabled = flag && DetectFeature && DetectFeature() != 0; }
 
 void TDIBBox::Create(std::int32_t width, std::int32_t height) {
@@ -125,7 +128,12 @@ void TDIBBox::Create(std::int32_t width, std::int32_t height) {
 
 bool TDIBBox::ProbeGlyphs() {
     if (!BackBuffer) return false;
-    if (!QueryGlyphMetrics || !QueryGlyphMetrics(*Font, IdeographicSpace, GlyphMatrix)) {
+    // Only the size of the ideographic space's grey outline is asked for: a
+    // machine without anti-aliased outlines fails here and gets plain text.
+    std::unique_ptr<platform::FontFace> face = Glyphs ? Glyphs->OpenFont(Font->Name, Font->Height) : nullptr;
+    platform::GlyphMetrics metrics;
+    if (!face || face->GetGlyphOutline(IdeographicSpace, platform::GlyphFormat::Gray, GlyphMatrix, metrics,
+                                       nullptr, 0) < 0) {
         GlyphMode = false;
         return false;
     }

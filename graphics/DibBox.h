@@ -12,7 +12,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +46,9 @@ public:
     std::vector<std::unique_ptr<TDIBUnit>> Units;
     platform::GlyphMatrix GlyphMatrix;
     const std::uint8_t* CurrentGlyph = nullptr;
+    // Bytes readable behind CurrentGlyph: the glyph blits read no row past it.
+    std::size_t CurrentGlyphBytes = 0;
+    static constexpr std::size_t GlyphBufferSize = 4096;
     std::unique_ptr<std::uint8_t[]> GlyphBuffer;
     std::vector<std::unique_ptr<tagTXTLAYOUT>> Layouts;
     std::unique_ptr<TPen> ShapePen;
@@ -74,7 +77,12 @@ public:
     std::uint8_t BlendTable[256][256];
     std::int32_t DrawColour = 15;
     std::int32_t OutlineColour = 0;
-    std::unique_ptr<TFontCash> FontCash;
+    // Shared with the layouts of the same face and height.
+    std::shared_ptr<TFontCash> FontCash;
+    // The glyph service, handed in by the owner (the game's FreeType one, or
+    // a headless one in tests); it must outlive the compositor. Without one
+    // no glyph can be had and no text is drawn.
+    platform::GlyphRasteriser* Glyphs = nullptr;
     // The run's shared random generator (the owner points it at the one the
     // frame loop and the typing game draw from); the bundle animations'
     // random waits draw from it.
@@ -96,13 +104,6 @@ public:
     void UseMMX(bool flag);
     // Where UseMMX asks for the feature; a test puts a processor without it here.
     int (*DetectFeature)() = DetectMMX;
-
-    // The glyph service as the probe sees it: true when the metrics of the
-    // character code can be had from the font in the 65-level grey format.
-    // The owner hands it in; without one no glyph outline can be had.
-    using GlyphMetricsQuery =
-        std::function<bool(const TFont& font, std::uint16_t code, const platform::GlyphMatrix& matrix)>;
-    GlyphMetricsQuery QueryGlyphMetrics;
 
     void Create(std::int32_t width, std::int32_t height);
     bool ProbeGlyphs();
@@ -212,6 +213,64 @@ public:
     std::int32_t HitPatternIndex(TBal* bundle, std::int32_t pattern, std::int32_t px, std::int32_t py);
     bool HitAnim(SOANM* player, std::int32_t px, std::int32_t py);
 
+    // --- Text layouts (DibBoxLayouts.cpp) ---
+
+    tagTXTLAYOUT* NewLayout();
+    void SetDefaultFont(std::int32_t slots);
+    void AttachFontCash(tagTXTLAYOUT* layout, std::int32_t slots);
+    void SetLayoutFontName(tagTXTLAYOUT* layout, std::string_view name);
+    void ClearGlyphs();
+    void CalcLayoutRect(tagTXTLAYOUT* layout);
+    void FreeLayouts();
+    std::int32_t GetLayoutCount() const;
+    tagTXTLAYOUT* GetLayout(std::int32_t i) const;
+    tagTXTLAYOUT* FindLayout(std::string_view name) const;
+    void SelectLayout(tagTXTLAYOUT* layout);
+    std::int32_t ColumnX(const tagTXTLAYOUT* layout, std::int32_t column) const;
+    std::int32_t RowY(const tagTXTLAYOUT* layout, std::int32_t row) const;
+    // The layout's font as the glyph service opened it; none without a service.
+    platform::FontFace* LayoutFace(tagTXTLAYOUT* layout);
+
+    // --- Text drawing (DibBoxText.cpp) ---
+
+    static std::int32_t CountChars(const char* text);
+    void BeginText(tagTXTLAYOUT* layout, std::int32_t row, const char* text);
+    void NewLine(tagTXTLAYOUT* layout);
+    bool BeginDraw(TDIBUnit* target, tagTXTLAYOUT* layout, std::int32_t dx, std::int32_t dy);
+    void EndDraw(tagTXTLAYOUT* layout);
+    std::int32_t DrawChar(tagTXTLAYOUT* layout, std::uint16_t code);
+    void DrawText(TDIBUnit* target, tagTXTLAYOUT* layout);
+    void DrawLayout(TDIBUnit* target, tagTXTLAYOUT* layout);
+    std::int32_t DrawLetters(tagTXTLAYOUT* layout, const char* letters);
+    void DrawString(TDIBUnit* target, tagTXTLAYOUT* layout, const char* text);
+
+    // --- Glyph blits (DibBoxGlyphBlits.cpp) ---
+
+    // The glyph is CurrentGlyph (CurrentGlyphBytes long) in DrawColour; each
+    // returns the glyph's left edge, or -1 when its top left lies outside
+    // the target and nothing is drawn.
+    std::int32_t BlitGlyph(const platform::GlyphMetrics& metrics, TDIBUnit* target, std::int32_t x,
+                           std::int32_t y, std::int32_t cellHeight);
+    std::int32_t BlitGlyphTwoColour(const platform::GlyphMetrics& metrics, TDIBUnit* target,
+                                    std::int32_t x, std::int32_t y, std::int32_t cellHeight);
+    std::int32_t BlitGrayGlyph(const platform::GlyphMetrics& metrics, TDIBUnit* target, std::int32_t x,
+                               std::int32_t y, std::int32_t cellHeight);
+    std::int32_t BlitMonoGlyph(const platform::GlyphMetrics& metrics, TDIBUnit* target, std::int32_t x,
+                               std::int32_t y, std::int32_t cellHeight);
+    // The plain text output that stands in where anti-aliased glyphs are not
+    // used: the one-bit glyph of the code with its cell's top left at (x, y),
+    // solid in the colour (a GDI colour value), into the target's pixels.
+    void TextOutput(TDIBUnit* target, platform::FontFace& face, std::int32_t x, std::int32_t y,
+                    std::uint16_t code, std::uint32_t colourRef);
+
+    // --- Rounded rectangles (DibBoxShapes.cpp) ---
+
+    void SetPen(std::int32_t style, std::int32_t width, std::uint32_t colour);
+    void SetHollowBrush();
+    // rect: left and top inside, right and bottom outside the shape, as the
+    // window system draws it.
+    void RoundRect(TRect rect, std::int32_t ellipseWidth, std::int32_t ellipseHeight);
+
 private:
     TDIBUnit* Resolve(TDIBUnit* unit) const { return unit ? unit : BackBuffer.get(); }
     // The clipping step without its dirty-rectangle part: places the area
@@ -224,6 +283,11 @@ private:
     void WipeHard(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule,
                   std::int32_t threshold, bool reverse);
     void RebuildColourRefs();
+    // A colour index as the text gives it; one outside the table is colour 15.
+    const PaletteEntry& TextColourAt(std::int32_t index) const;
+    std::int32_t AlignedX(const tagTXTLAYOUT& layout, std::int32_t x0, std::int32_t n, bool typewriter) const;
+    std::int32_t BlitCoverage(const platform::GlyphMetrics& metrics, TDIBUnit* target, std::int32_t x,
+                              std::int32_t y, std::int32_t cellHeight, bool twoColour);
 
     std::array<PaletteEntry, 16> ColourTable{};
     std::array<std::uint32_t, 16> ColourRefTable{};

@@ -2,6 +2,7 @@
 
 #include "graphics/TextLayout.h"
 #include "platform/Files.h"
+#include "platform/HeadlessGlyphs.h"
 #include "platform/MainWindow.h"
 #include "tests/fixtures/BmpWriter.h"
 #include "tests/fixtures/TempDir.h"
@@ -129,40 +130,37 @@ TEST(DibBoxCore, EveryX86_64ProcessorReportsMMX) {
 #endif
 
 TEST(DibBoxCore, ProbeGlyphsAsksForTheIdeographicSpace) {
+    platform::HeadlessRasteriser glyphs;
     TDIBBox box;
-    int calls = 0;
-    std::uint16_t asked = 0;
-    std::string face;
-    bool answer = true;
-    box.QueryGlyphMetrics = [&](const TFont& font, std::uint16_t code, const platform::GlyphMatrix& matrix) {
-        ++calls;
-        asked = code;
-        face = font.Name;
-        EXPECT_EQ(matrix.eM11, 0x10000);
-        return answer;
-    };
+    box.Glyphs = &glyphs;
     box.GlyphMode = true;
     EXPECT_FALSE(box.ProbeGlyphs()); // no back buffer: nothing asked
-    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(glyphs.Calls().empty());
     EXPECT_TRUE(box.GlyphMode);
 
     box.Create(800, 600);
     box.Font->Name = "ＭＳ ゴシック";
+    box.Font->Height = -28;
     EXPECT_TRUE(box.ProbeGlyphs());
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(asked, 0x8140);
-    EXPECT_EQ(face, "ＭＳ ゴシック");
+    ASSERT_EQ(glyphs.Calls().size(), 1u);
+    const auto& call = glyphs.Calls()[0];
+    EXPECT_EQ(call.Code, 0x8140);
+    EXPECT_EQ(call.Face, "ＭＳ ゴシック");
+    EXPECT_EQ(call.Height, -28);
+    EXPECT_EQ(call.Format, platform::GlyphFormat::Gray);
+    EXPECT_FALSE(call.Filled); // only the size is asked for
     EXPECT_TRUE(box.GlyphMode);
 
-    answer = false;
+    glyphs.SetFailing(0x8140);
     EXPECT_FALSE(box.ProbeGlyphs());
     EXPECT_FALSE(box.GlyphMode);
 
     // Without a glyph service no outline can be had.
-    box.QueryGlyphMetrics = nullptr;
-    box.GlyphMode = true;
-    EXPECT_FALSE(box.ProbeGlyphs());
-    EXPECT_FALSE(box.GlyphMode);
+    TDIBBox bare;
+    bare.Create(8, 8);
+    bare.GlyphMode = true;
+    EXPECT_FALSE(bare.ProbeGlyphs());
+    EXPECT_FALSE(bare.GlyphMode);
 }
 
 // --- Presenting ---
