@@ -2,7 +2,6 @@
 
 #include "platform/Png.h"
 #include "tests/fixtures/MenuSetWriter.h"
-#include "tests/fixtures/PngReader.h"
 #include "tests/fixtures/Units.h"
 #include "tests/graphics/MenuSupport.h"
 
@@ -31,8 +30,8 @@ using testsupport::MenuTest;
         if (!platform::WritePng(path, view)) return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess();
     }
-    fixtures::RgbPicture golden;
-    if (!fixtures::ReadPng(path, golden))
+    platform::PngPicture golden;
+    if (!platform::ReadPng(path, golden))
         return ::testing::AssertionFailure() << "no golden picture " << path << " (PELMIRA_UPDATE_GOLDEN=1 makes it)";
     if (golden.Width != frame.Width || golden.Height != frame.Height)
         return ::testing::AssertionFailure() << name << ": the golden picture has another size";
@@ -61,8 +60,8 @@ TEST(GoldenReader, ReadsBackWhatThePngWriterWrote) {
     view.BitCount = 24;
     view.Stride = unit->Stride;
     view.Pixels = unit->Pixels;
-    fixtures::RgbPicture back;
-    ASSERT_TRUE(fixtures::DecodePng(platform::EncodePng(view), back));
+    platform::PngPicture back;
+    ASSERT_TRUE(platform::DecodePng(platform::EncodePng(view), back));
     ASSERT_EQ(back.Width, 7);
     ASSERT_EQ(back.Height, 3);
     for (int y = 0; y < 3; ++y)
@@ -73,9 +72,9 @@ TEST(GoldenReader, ReadsBackWhatThePngWriterWrote) {
         }
     std::vector<std::uint8_t> damaged = platform::EncodePng(view);
     damaged[damaged.size() / 2] ^= 0x40;
-    EXPECT_FALSE(fixtures::DecodePng(damaged, back));
+    EXPECT_FALSE(platform::DecodePng(damaged, back));
     damaged.resize(20);
-    EXPECT_FALSE(fixtures::DecodePng(damaged, back));
+    EXPECT_FALSE(platform::DecodePng(damaged, back));
 }
 
 struct GoldenCase {
