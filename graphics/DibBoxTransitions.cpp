@@ -3,6 +3,7 @@
 #include "graphics/RowKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -145,7 +146,23 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, std::int32_t size) {
             const std::uint8_t* colour = s + bx * bpp;
             const std::int64_t end = std::min<std::int64_t>(bx + bw, W);
             if (bpp == 3) {
-                for (std::uint8_t* p = first + bx * 3; p < first + end * 3; p += 3) {
+                // Eight copies of the colour as three 8-byte words (in the
+                // machine's little-endian order), laid down 24 bytes at a
+                // time; the few pixels left go one by one.
+                static_assert(std::endian::native == std::endian::little);
+                const std::uint64_t c = colour[0] | static_cast<std::uint64_t>(colour[1]) << 8 |
+                                        static_cast<std::uint64_t>(colour[2]) << 16;
+                const std::uint64_t q0 = c | c << 24 | c << 48;
+                const std::uint64_t q1 = c >> 16 | c << 8 | c << 32 | c << 56;
+                const std::uint64_t q2 = c >> 8 | c << 16 | c << 40;
+                std::uint8_t* p = first + bx * 3;
+                std::uint8_t* const stop = first + end * 3;
+                for (; stop - p >= 24; p += 24) {
+                    std::memcpy(p, &q0, 8);
+                    std::memcpy(p + 8, &q1, 8);
+                    std::memcpy(p + 16, &q2, 8);
+                }
+                for (; p < stop; p += 3) {
                     p[0] = colour[0];
                     p[1] = colour[1];
                     p[2] = colour[2];

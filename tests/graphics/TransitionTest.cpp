@@ -249,7 +249,8 @@ TEST_F(TransitionTest, MosaicOfFourOnEightByEight) {
 TEST_F(TransitionTest, MosaicMatchesItsBlocksOnAnyShape) {
     struct Case {
         int W, H, Bits, Size;
-    } cases[] = {{7, 5, 24, 3}, {9, 9, 32, 4}, {5, 7, 24, 2}, {10, 3, 24, 5}, {6, 6, 24, 33}};
+    } cases[] = {{7, 5, 24, 3},  {9, 9, 32, 4},   {5, 7, 24, 2},   {10, 3, 24, 5},
+                 {6, 6, 24, 33}, {40, 20, 24, 9}, {50, 17, 24, 16}, {800, 600, 24, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " size " << c.Size);
         TDIBBox box;
