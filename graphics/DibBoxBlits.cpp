@@ -1,28 +1,17 @@
 #include "graphics/DibBox.h"
 
 #include "graphics/RowKernels.h"
+#include "graphics/UnitPixels.h"
 
 #include <algorithm>
 #include <cstring>
 
+using unitpixels::IsColourUnit;
+using unitpixels::HasPixels;
+using unitpixels::At;
+using unitpixels::Down;
+
 namespace {
-
-// The kernels work on pixels of three colour bytes with an optional alpha
-// byte; palette and 5-5-5 pixels would be read as something they are not.
-bool IsColourUnit(const TDIBUnit* u) {
-    return u && u->Pixels && u->Width > 0 && u->Height > 0 && (u->BytesPerPixel == 3 || u->BytesPerPixel == 4);
-}
-
-bool HasPixels(const TDIBUnit* u) { return u && u->Pixels && u->Width > 0 && u->Height > 0; }
-
-// The address of (x, y) of a unit known to contain it, and the walk to the
-// row below: rows are stored bottom-up.
-std::uint8_t* At(const TDIBUnit& u, std::int32_t x, std::int32_t y) {
-    return u.Pixels + static_cast<std::ptrdiff_t>(x) * u.BytesPerPixel +
-           static_cast<std::ptrdiff_t>(u.Height - 1 - y) * u.Stride;
-}
-
-std::ptrdiff_t Down(const TDIBUnit& u) { return -static_cast<std::ptrdiff_t>(u.Stride); }
 
 // Three colour bytes per pixel; a 4-byte destination keeps its alpha.
 void CopyColours(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n, std::int32_t dstStep,

@@ -1,15 +1,14 @@
 #include "graphics/DibBox.h"
 
+#include "graphics/UnitPixels.h"
+
 #include <algorithm>
+
+using unitpixels::At;
 
 namespace {
 
 // Rows are stored bottom-up.
-std::uint8_t* At(const TDIBUnit& u, std::int64_t x, std::int64_t y) {
-    return u.Pixels + static_cast<std::ptrdiff_t>(x) * u.BytesPerPixel +
-           static_cast<std::ptrdiff_t>(u.Height - 1 - y) * u.Stride;
-}
-
 bool IsTextTarget(const TDIBUnit* u) {
     return u && u->Pixels && u->Width > 0 && u->Height > 0 && (u->BytesPerPixel == 3 || u->BytesPerPixel == 4);
 }

@@ -1,23 +1,17 @@
 #include "graphics/DibBox.h"
 
 #include "graphics/RowKernels.h"
+#include "graphics/UnitPixels.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+using unitpixels::IsColourUnit;
+using unitpixels::At;
+using unitpixels::Down;
+
 namespace {
-
-bool IsColourUnit(const TDIBUnit* u) {
-    return u && u->Pixels && u->Width > 0 && u->Height > 0 && (u->BytesPerPixel == 3 || u->BytesPerPixel == 4);
-}
-
-std::uint8_t* At(const TDIBUnit& u, std::int32_t x, std::int32_t y) {
-    return u.Pixels + static_cast<std::ptrdiff_t>(x) * u.BytesPerPixel +
-           static_cast<std::ptrdiff_t>(u.Height - 1 - y) * u.Stride;
-}
-
-std::ptrdiff_t Down(const TDIBUnit& u) { return -static_cast<std::ptrdiff_t>(u.Stride); }
 
 // A unit read at the same coordinates as the destination must reach over the
 // whole area written; a smaller one would be read beyond its rows.

@@ -1,21 +1,16 @@
 #include "graphics/Stretch.h"
 
 #include "graphics/DibUnit.h"
+#include "graphics/UnitPixels.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+using unitpixels::IsColourUnit;
+using unitpixels::At;
+
 namespace {
-
-bool IsColourUnit(const TDIBUnit* u) {
-    return u && u->Pixels && u->Width > 0 && u->Height > 0 && (u->BytesPerPixel == 3 || u->BytesPerPixel == 4);
-}
-
-std::uint8_t* At(const TDIBUnit& u, std::int32_t x, std::int32_t y) {
-    return u.Pixels + static_cast<std::ptrdiff_t>(x) * u.BytesPerPixel +
-           static_cast<std::ptrdiff_t>(u.Height - 1 - y) * u.Stride;
-}
 
 // The source index under the centre of destination index i, kept inside
 // 0..limit - 1.
