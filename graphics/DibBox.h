@@ -280,6 +280,9 @@ private:
                   std::int64_t sy, std::int64_t w, std::int64_t h);
     // The dirty-rectangle part of the clipping step.
     void MarkClipped(TDIBUnit* dst);
+    // The checks and the clipping step the rule wipes share; false when
+    // nothing is to be drawn.
+    bool BeginWipe(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule, TRect& area);
     void WipeHard(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule,
                   std::int32_t threshold, bool reverse);
     void RebuildColourRefs();

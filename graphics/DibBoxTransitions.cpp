@@ -82,14 +82,21 @@ bool IsRuleFor(const TDIBUnit* rule, const TRect& area) {
 
 } // namespace
 
+bool TDIBBox::BeginWipe(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule, TRect& area) {
+    if (!IsColourUnit(dst) || !IsColourUnit(src) || !IsColourUnit(old) || dst == src) return false;
+    if (!ClipArea(dst, src, 0, 0, 0, 0, src->Width, src->Height)) return false;
+    area = dst->ClipDest;
+    // The old picture and the rule are read wherever the new one lands.
+    if (!Covers(*old, area) || !IsRuleFor(rule, area)) return false;
+    MarkClipped(dst);
+    return true;
+}
+
 void TDIBBox::WipeHard(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule, std::int32_t threshold,
                        bool reverse) {
     dst = Resolve(dst);
-    if (!IsColourUnit(dst) || !IsColourUnit(src) || !IsColourUnit(old) || dst == src) return;
-    if (!ClipArea(dst, src, 0, 0, 0, 0, src->Width, src->Height)) return;
-    const TRect area = dst->ClipDest;
-    if (!Covers(*old, area) || !IsRuleFor(rule, area)) return;
-    MarkClipped(dst);
+    TRect area;
+    if (!BeginWipe(dst, src, old, rule, area)) return;
 
     const auto t = static_cast<std::uint32_t>(threshold);
     const std::int32_t n = area.Right, h = area.Bottom;
@@ -106,11 +113,8 @@ void TDIBBox::WipeHard(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* ru
 
 void TDIBBox::WipeRuleSoft(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* rule, std::int32_t offset) {
     dst = Resolve(dst);
-    if (!IsColourUnit(dst) || !IsColourUnit(src) || !IsColourUnit(old) || dst == src) return;
-    if (!ClipArea(dst, src, 0, 0, 0, 0, src->Width, src->Height)) return;
-    const TRect area = dst->ClipDest;
-    if (!Covers(*old, area) || !IsRuleFor(rule, area)) return;
-    MarkClipped(dst);
+    TRect area;
+    if (!BeginWipe(dst, src, old, rule, area)) return;
 
     const std::int32_t n = area.Right, h = area.Bottom;
     const bool packed = src->BytesPerPixel == 3 && dst->BytesPerPixel == 3 && old->BytesPerPixel == 3;
