@@ -13,6 +13,24 @@
 
 namespace simd {
 
+// The hard rule wipe's threshold as a byte comparison the vector forms can
+// make: every pixel, none, or those whose rule byte is at most or at least
+// Limit.
+struct RuleTest {
+    enum Kind { All, None, AtMost, AtLeast } Test = None;
+    std::uint8_t Limit = 0;
+};
+
+inline RuleTest RuleTestFor(std::uint32_t threshold, bool reverse) {
+    if (!reverse) {
+        if (threshold > 255) return {RuleTest::All, 0};
+        if (threshold == 0) return {RuleTest::None, 0};
+        return {RuleTest::AtMost, static_cast<std::uint8_t>(threshold - 1)};
+    }
+    if (threshold >= 255) return {RuleTest::None, 0};
+    return {RuleTest::AtLeast, static_cast<std::uint8_t>(threshold + 1)};
+}
+
 std::int32_t BlendBytesSsse3(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* old,
                              std::int32_t count, std::int32_t opacity);
 std::int32_t BlendBytesMMXSsse3(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* old,

@@ -128,25 +128,15 @@ KERNEL std::int32_t AlphaBlendRow24Ssse3(std::uint8_t* dst, const std::uint8_t* 
 KERNEL std::int32_t WipeRuleRow24Ssse3(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* old,
                                        const std::uint8_t* rule, std::int32_t n, std::uint32_t threshold,
                                        bool reverse) {
-    // The comparison as a byte mask: all, none, or r <= limit / r >= limit.
-    enum { All, None, AtMost, AtLeast } kind;
-    std::uint8_t limit = 0;
-    if (!reverse) {
-        if (threshold > 255) kind = All;
-        else if (threshold == 0) kind = None;
-        else { kind = AtMost; limit = static_cast<std::uint8_t>(threshold - 1); }
-    } else {
-        if (threshold >= 255) kind = None;
-        else { kind = AtLeast; limit = static_cast<std::uint8_t>(threshold + 1); }
-    }
-    const __m128i l = _mm_set1_epi8(static_cast<char>(limit));
+    const RuleTest test = RuleTestFor(threshold, reverse);
+    const __m128i l = _mm_set1_epi8(static_cast<char>(test.Limit));
     std::int32_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m128i m;
-        switch (kind) {
-        case All: m = _mm_set1_epi8(-1); break;
-        case None: m = _mm_setzero_si128(); break;
-        case AtMost: {
+        switch (test.Test) {
+        case RuleTest::All: m = _mm_set1_epi8(-1); break;
+        case RuleTest::None: m = _mm_setzero_si128(); break;
+        case RuleTest::AtMost: {
             const __m128i r = Load(rule + i);
             m = _mm_cmpeq_epi8(_mm_min_epu8(r, l), r);
             break;
