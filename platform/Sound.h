@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class MainWindow;
+
+// The sound library the game plays everything through: numbered music tracks
+// from one bank, short effects kept under aliases, effects and voices played
+// from a byte range of a file. The game hands it file ranges, never buffers,
+// so that a voice archive of hundreds of megabytes is never read whole.
+// Volumes are 0 to 100; switches are 1 (on) and 0 (off). Called from the game
+// thread only; no call fails loudly, and callers check a result only where
+// one is returned.
+//
+// Paths are the game's own names (Shift-JIS, backslashes, any case), relative
+// to the game folder or absolute where the game located a file itself.
+class Sound {
+public:
+    virtual ~Sound() = default;
+
+    // First call, at start. False when no sound device could be had: every
+    // later call is then harmless and the game silent.
+    virtual bool VL_Init(MainWindow* window) = 0;
+    // Last call, at shutdown.
+    virtual void VL_Close() = 0;
+
+    // The music bank ("" when none was found: music stays silent).
+    virtual bool VL_LoadWSM(std::string_view path) = 0;
+    virtual void VL_PlayWSM(int track) = 0;
+    virtual void VL_FadeInWSM(int track, int step) = 0;
+    virtual void VL_FadeWSM(int from, int to, int step) = 0;
+    virtual void VL_StopWSM() = 0;
+    // The track playing; 0 when none plays or the music fades out.
+    virtual int VL_GetWSMPlaying() = 0;
+    virtual void VL_SetWSMVolume(int volume) = 0;
+    virtual void VL_SetWSMEnabled(int on) = 0;
+
+    // Short effects registered once under an alias and played by it.
+    virtual bool VL_LoadStaticWav(std::string_view path, std::int32_t offset, std::int32_t size,
+                                  std::string_view alias) = 0;
+    virtual void VL_PlayStaticWav(std::string_view alias, int volume) = 0;
+    // An effect from a file range; the name (or "") identifies it for
+    // VL_FadeOutWav.
+    virtual void VL_PlayWav(std::string_view path, std::string_view name, std::int32_t offset,
+                            std::int32_t size, int volume, int flag) = 0;
+    virtual void VL_FadeOutWav(std::string_view name, int from, int to, int step) = 0;
+    virtual void VL_StopWavAll() = 0;
+    virtual void VL_SetWavVolume(int volume) = 0;
+    virtual void VL_SetWavEnabled(int on) = 0;
+    virtual int VL_GetWavEnabled() = 0;
+
+    // Voices: one at a time.
+    virtual void VL_PlayVoice(std::string_view path, std::int32_t offset, std::int32_t size,
+                              int volume) = 0;
+    virtual void VL_StopVoice() = 0;
+    virtual int VL_IsVoicePlaying() = 0;
+    virtual void VL_SetVoiceVolume(int volume) = 0;
+    virtual void VL_SetVoiceEnabled(int on) = 0;
+    virtual int VL_GetVoiceEnabled() = 0;
+};
+
+} // namespace platform
