@@ -1,6 +1,7 @@
 #include "graphics/Arcload.h"
 #include "platform/Files.h"
 #include "tests/fixtures/ScenarioAssembler.h"
+#include "tests/fixtures/ScenarioDisassembler.h"
 #include "tests/fixtures/ScriptArchiveWriter.h"
 #include "tests/fixtures/TempDir.h"
 
@@ -74,6 +75,36 @@ TEST_F(AssemblerArchiveTest, EntriesAddedByHandSitBesideTheAssembledOnes) {
     EXPECT_FALSE(arc.Locate("FlgTbl"));
     EXPECT_EQ(fixtures::BuildScriptArchive(u8"file start\nend"),
               fixtures::ScriptArchiveWriter(fixtures::AssembleScenario(u8"file start\nend")).Build());
+}
+
+TEST_F(AssemblerArchiveTest, AnArchiveListsBackAsTheSourceOfItsEntries) {
+    const fixtures::AssembledScenario scenario = fixtures::AssembleScenario(u8R"(
+        file start
+        text "はじめ"
+        call @scn\表:x
+        table RegTbl
+        var 体力 = 3
+        bytes 01
+        file scn\表
+        label x
+        return
+        nofinalzero
+    )");
+    const fixtures::AssembledScenario back =
+        fixtures::ReadScriptArchive(fixtures::ScriptArchiveWriter(scenario).Build());
+    ASSERT_EQ(back.Entries.size(), scenario.Entries.size());
+    for (std::size_t k = 0; k < back.Entries.size(); ++k) {
+        EXPECT_EQ(back.Entries[k].Name, scenario.Entries[k].Name);
+        EXPECT_EQ(back.Entries[k].Bytes, scenario.Entries[k].Bytes);
+    }
+    const std::string listing = fixtures::DisassembleScenario(back, true);
+    const fixtures::AssembledScenario again = fixtures::AssembleScenario(listing);
+    ASSERT_EQ(again.Entries.size(), scenario.Entries.size()) << listing;
+    for (std::size_t k = 0; k < again.Entries.size(); ++k) {
+        EXPECT_EQ(again.Entries[k].Name, scenario.Entries[k].Name) << listing;
+        EXPECT_EQ(again.Entries[k].Bytes, scenario.Entries[k].Bytes) << listing;
+    }
+    EXPECT_THROW(fixtures::ReadScriptArchive(Bytes{'A', 'R', 'C', 'G'}), std::runtime_error);
 }
 
 } // namespace

@@ -112,6 +112,26 @@ TEST(AssemblerTest, LabelPositionFindsTheFirstExactName) {
     EXPECT_FALSE(fixtures::LabelPosition(s, "star"));
 }
 
+TEST(AssemblerTest, DescribePositionNamesTheRecordAtAProgramCounter) {
+    const Bytes s = AssembleScript(u8"label start\ntext \"あ\"\npageend");
+    const struct {
+        std::size_t Position;
+        const char8_t* Expected;
+    } cases[] = {
+        {0, u8"offset 0: label start"},
+        {8, u8"offset 8: text \"あ\" (after label start)"},
+        {10, u8"offset 10: inside the record at 8: text \"あ\""},
+        {13, u8"offset 13: pageend (after text \"あ\")"},
+        {15, u8"offset 15: the final 0 (after pageend)"},
+        {16, u8"offset 16: past the end of the 16 bytes"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fixtures::DescribePosition(s, c.Position), Utf8(c.Expected));
+}
+
+TEST(AssemblerTest, AByteOrderMarkAndWindowsLineEndsAreIgnored) {
+    EXPECT_EQ(AssembleScript("\xEF\xBB\xBFpageend\r\nend\r\n"), (Bytes{2, 0x0A, 2, '@', 0}));
+}
+
 TEST(AssemblerTest, ErrorsGiveTheLineNumber) {
     try {
         AssembleScenario(u8"file a\nlabel x\n\nreg 1 = x\n");
