@@ -100,6 +100,17 @@ TEST(AssemblerTest, PadtoAndRepeatMakeLargeScripts) {
     EXPECT_EQ(big[140000 + 4 + 14], 7);
     EXPECT_EQ(big.back(), 0);
 
+    EXPECT_EQ(AssembleScript(u8"repeat 2\nnop\nrepeat 2\npageend\nendrepeat\nendrepeat\nrepeat 0\nend\nendrepeat"),
+              (Bytes{2, 0, 2, 0x0A, 2, 0x0A, 2, 0, 2, 0x0A, 2, 0x0A, 0}));
+    EXPECT_THROW(AssembleScript(u8"repeat 2\nnop"), fixtures::ScenarioSourceError);
+    try {
+        AssembleScenario(u8"file a\nrepeat 2\nfile b\nendrepeat");
+        ADD_FAILURE() << "a repeat ran on into the next file";
+    } catch (const fixtures::ScenarioSourceError& e) {
+        EXPECT_EQ(std::string(e.what()), "line 2: repeat without its endrepeat\n    repeat 2");
+    }
+    EXPECT_THROW(AssembleScript(u8"endrepeat"), fixtures::ScenarioSourceError);
+
     EXPECT_EQ(AssembleScript(u8"padto 2"), (Bytes{2, 0, 0}));
     EXPECT_THROW(AssembleScript(u8"padto 1"), fixtures::ScenarioSourceError);
     EXPECT_THROW(AssembleScript(u8"label abc\npadto 3"), fixtures::ScenarioSourceError);
