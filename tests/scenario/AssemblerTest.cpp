@@ -194,6 +194,15 @@ TEST(AssemblerTest, AScenarioRoundTripsThroughTheDisassembler) {
     EXPECT_NE(lines.find("call sub"), std::string::npos) << lines;
 }
 
+TEST(AssemblerTest, TextsThatDoNotConvertComeBackAsRawBytes) {
+    // A lead byte with a control byte after it, and 0xED 0x40, a second code
+    // of a character that converts back under its other code 0xFA 0x5C.
+    const Bytes script{9, 0x09, 'a', 0x82, 0x01, 'b', 0xED, 0x40, 0x00, 0x00};
+    const std::string lines = DisassembleScript(script);
+    EXPECT_EQ(lines, "text \"a\" + 82 01 + \"b\" + ED 40\n") << lines;
+    EXPECT_EQ(AssembleScript(lines), script);
+}
+
 TEST(AssemblerTest, AnyBytesRoundTripThroughTheDisassembler) {
     // Scripts and tables of random bytes and of random well-formed records:
     // whatever the framing, the listing assembles to the same bytes.
