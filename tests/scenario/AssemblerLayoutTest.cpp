@@ -178,7 +178,7 @@ const LayoutCase Layouts[] = {
 
 TEST(AssemblerLayoutTest, EveryRecordKindHasItsByteLayout) {
     for (const LayoutCase& c : Layouts) {
-        const std::string line(reinterpret_cast<const char*>(c.Line));
+        const std::string line(fixtures::Utf8(c.Line));
         Bytes actual;
         try {
             actual = AssembleRecord(c.Line);
@@ -219,7 +219,7 @@ TEST(AssemblerLayoutTest, MistakesNameTheLineAndTheFault) {
         {u8"record 'Z' zz", "not a hex byte"},
     };
     for (const BadLine& b : bad) {
-        const std::string line(reinterpret_cast<const char*>(b.Line));
+        const std::string line(fixtures::Utf8(b.Line));
         try {
             AssembleRecord(b.Line);
             ADD_FAILURE() << line << " was accepted";
@@ -254,10 +254,10 @@ TEST(AssemblerLayoutTest, EveryRecordDisassemblesToALineOfTheSameBytes) {
         try {
             again = framed ? AssembleRecord(line) : fixtures::AssembleScript(line);
         } catch (const std::exception& e) {
-            ADD_FAILURE() << reinterpret_cast<const char*>(c.Line) << " came back as " << line << ": " << e.what();
+            ADD_FAILURE() << fixtures::Utf8(c.Line) << " came back as " << line << ": " << e.what();
             continue;
         }
-        EXPECT_EQ(Dump(again), Dump(record)) << reinterpret_cast<const char*>(c.Line) << " came back as " << line;
+        EXPECT_EQ(Dump(again), Dump(record)) << fixtures::Utf8(c.Line) << " came back as " << line;
     }
 }
 

@@ -16,8 +16,7 @@ using fixtures::DisassembleNameTable;
 using fixtures::DisassembleScript;
 using Bytes = std::vector<std::uint8_t>;
 
-// The disassembler's lines are UTF-8, like a u8 literal.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using fixtures::Utf8;
 
 TEST(AssemblerTest, SectionsBecomeEntriesInSourceOrder) {
     const fixtures::AssembledScenario s = AssembleScenario(u8R"(
