@@ -43,6 +43,36 @@ TEST(AssemblerTest, SectionsBecomeEntriesInSourceOrder) {
     EXPECT_THROW(s["missing"], std::out_of_range);
 }
 
+TEST(AssemblerTest, TheExampleOfTheFormatsDescriptionAssembles) {
+    const fixtures::AssembledScenario s = AssembleScenario(u8R"(
+      file start                      ; a script file, the entry "start"
+      label start                     ; ':' record
+      msg 12                          ; 0x07 message number
+      speaker "ミナ" "mina_smile"     ; '%' name and face
+      text "こんにちは。/n"           ; 0x09 text (the text codes stay as written)
+      pageend                         ; 0x0a
+      reg 5 = 3                       ; 'R': also += and -=
+      flag 12 on                      ; 'F': on or off
+      if reg 5 >= 3                   ; '.' 1 with a register test
+        jump @other:here              ; '!' jump to a label of another file
+      else                            ; '.' 3
+        call sub                      ; '!' call: the target gets its leading '!'
+      endif                           ; '.' 4
+      end                             ; '@'
+
+      file other
+      label here
+      return                          ; '.' 6
+
+      table RegTbl                    ; a name table (FlgTbl the same way)
+      var SYS.STAGE = 5
+      var SYS.SEL2 = -1
+    )");
+    ASSERT_EQ(s.Entries.size(), 3u);
+    EXPECT_EQ(fixtures::RecordOffsets(s["start"]).size(), 13u);
+    EXPECT_EQ(s["other"], (Bytes{7, ':', 'h', 'e', 'r', 'e', 0, 3, '.', 6, 0}));
+}
+
 TEST(AssemblerTest, NameTableEntriesHaveTheirLayout) {
     EXPECT_EQ(AssembleNameTable(u8"var SYS.SEL2 = -1\nvar \"体力\" = 1023"),
               (Bytes{12, 0xFF, 0xFF, 'S', 'Y', 'S', '.', 'S', 'E', 'L', '2', 0, 8, 0xFF, 0x03, 0x91, 0xCC, 0x97,
