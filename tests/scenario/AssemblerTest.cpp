@@ -139,6 +139,7 @@ TEST(AssemblerTest, PadtoAndRepeatMakeLargeScripts) {
         EXPECT_EQ(std::string(e.what()), "line 2: repeat without its endrepeat\n    repeat 2");
     }
     EXPECT_THROW(AssembleScript(u8"endrepeat"), fixtures::ScenarioSourceError);
+    EXPECT_THROW(AssembleScript(u8"repeat 10000000 [size 255] nop"), fixtures::ScenarioSourceError);
 
     EXPECT_EQ(AssembleScript(u8"padto 2"), (Bytes{2, 0, 0}));
     EXPECT_THROW(AssembleScript(u8"padto 1"), fixtures::ScenarioSourceError);
