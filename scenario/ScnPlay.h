@@ -403,6 +403,9 @@ public:
     std::vector<std::uint8_t> FlgTbl;
     bool HasRegTbl = false;
     bool HasFlgTbl = false;
+    // The records (and mode steps) one update may run; FrameRecordBudget
+    // unless a harness wants a smaller one.
+    std::uint32_t FrameBudget = FrameRecordBudget;
     // Set while a return reaches a call entry of the owner.
     bool ReturnToOwnerFlag = false;
     // The end-of-script hook has been called for the present end; cleared
