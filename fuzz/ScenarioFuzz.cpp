@@ -13,12 +13,12 @@
 #include "platform/Files.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
+#include "scenario/ScnRecord.h"
 #include "tests/fixtures/ArcgWriter.h"
 #include "tests/scenario/RecordingSound.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,10 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         player.NextWindowIndex();
         for (const char* name : {"SYS.STAGE", "SYS.SEL2", ""}) player.FindVariable(name);
         if (size > 3) {
-            const auto* text = reinterpret_cast<const char*>(data + 3);
-            const void* zero = std::memchr(text, 0, size - 3);
-            const std::size_t n = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : size - 3;
-            if (std::int16_t* reg = player.FindVariable(std::string_view(text, n))) *reg += 1;
+            if (std::int16_t* reg = player.FindVariable(scnrecord::BoundedText(data + 3, size - 3))) *reg += 1;
         }
         player.Stop();
     }

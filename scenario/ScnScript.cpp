@@ -137,11 +137,8 @@ bool TScnPlay::FindLabel(std::string_view label) {
             const std::size_t end = std::min(offset + length, ScriptLength);
             if (length >= 2 && ByteAt(offset + 1) == ':') {
                 const std::size_t start = std::min(offset + 2, end);
-                const auto* name = reinterpret_cast<const char*>(Script.data() + start);
-                const void* zero = std::memchr(name, 0, end - start);
-                const std::size_t n =
-                    zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - name) : end - start;
-                Labels.emplace(std::string(name, n), static_cast<std::uint32_t>(end));
+                Labels.emplace(std::string(scnrecord::BoundedText(Script.data() + start, end - start)),
+                               static_cast<std::uint32_t>(end));
             }
             offset = end;
         }
