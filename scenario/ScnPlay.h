@@ -438,6 +438,8 @@ private:
     // A block skip: false when the end of the data came first.
     bool SkipBlock(bool elseEnds);
     bool IfTest(const std::uint8_t* record);
+    // The waits of control commands 5, 43 and 45.
+    void BeginWait(std::int32_t mode, std::uint8_t redraw);
     void MessageNumberRecord(const std::uint8_t* record, tagWINDOWREC*& window);
     void TextRecord(const std::uint8_t* record);
     bool PageEndRecord();
