@@ -1,0 +1,65 @@
+#include "platform/HeadlessAppLoop.h"
+
+#include "platform/CloseSignals.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+bool IsInput(AppEvent::Kind kind) {
+    using K = AppEvent::Kind;
+    return kind == K::KeyDown || kind == K::KeyUp || kind == K::MouseDown || kind == K::MouseUp ||
+           kind == K::MouseMove || kind == K::DoubleClick || kind == K::Wheel;
+}
+
+} // namespace
+
+void HeadlessAppLoop::ModalClosed() {
+    AppLoop::ModalClosed();
+    // Input that arrived while the box was up is what a reader typed or
+    // clicked into the box: it never reaches the game.
+    if (InModal()) return;
+    std::erase_if(Script, [this](const Scripted& s) { return s.AfterIdleCalls <= Idles && IsInput(s.Event.What); });
+}
+
+bool HeadlessAppLoop::HandleOne(AppEvents& owner) {
+    if (Script.empty() || Script.front().AfterIdleCalls > Idles) return false;
+    AppEvent event = Script.front().Event;
+    Script.pop_front();
+    if (InModal() && (event.What == AppEvent::Kind::FocusGained || event.What == AppEvent::Kind::FocusLost))
+        event.Focus = FocusCause::ModalWindow;
+    Dispatch(event, owner);
+    return true;
+}
+
+LoopEnd HeadlessAppLoop::Run(AppEvents& owner) {
+    QuitAsked = false;
+    while (true) {
+        if (TakeCloseSignal()) Dispatch(AppEvent::Close(CloseCause::Signal), owner);
+        if (QuitAsked) return LoopEnd::Quit;
+        if (HandleOne(owner)) continue;
+        DeliverRepeats(owner);
+        if (QuitAsked) return LoopEnd::Quit;
+        if (MaxIdleCalls != 0 && Idles >= MaxIdleCalls) return LoopEnd::IdleBound;
+        ++Idles;
+        const bool done = owner.Idle();
+        if (QuitAsked) return LoopEnd::Quit;
+        if (!done) continue;
+
+        // Blocked until the next event: the next scripted one (the script is
+        // not tied to times, so it comes before any repeat), else the next
+        // repeat of a held Control key, the clock moving on to it.
+        ++Waits;
+        if (!Script.empty()) {
+            Script.front().AfterIdleCalls = std::min(Script.front().AfterIdleCalls, Idles);
+            continue;
+        }
+        const std::int64_t wait = Repeater.Wait(Manual.Milliseconds());
+        if (wait < 0) return LoopEnd::Starved;
+        Manual.Advance(static_cast<std::uint32_t>(wait));
+    }
+}
+
+} // namespace platform
