@@ -22,14 +22,16 @@ void HeadlessAppLoop::ModalClosed() {
     // clicked into the box: it never reaches the game.
     if (InModal()) return;
     std::erase_if(Script, [this](const Scripted& s) { return s.AfterIdleCalls <= Idles && IsInput(s.Event.What); });
+    for (Scripted& s : Script)
+        if (s.AfterIdleCalls <= Idles &&
+            (s.Event.What == AppEvent::Kind::FocusGained || s.Event.What == AppEvent::Kind::FocusLost))
+            s.Event.Focus = FocusCause::ModalWindow;
 }
 
 bool HeadlessAppLoop::HandleOne(AppEvents& owner) {
     if (Script.empty() || Script.front().AfterIdleCalls > Idles) return false;
-    AppEvent event = Script.front().Event;
+    const AppEvent event = Script.front().Event;
     Script.pop_front();
-    if (InModal() && (event.What == AppEvent::Kind::FocusGained || event.What == AppEvent::Kind::FocusLost))
-        event.Focus = FocusCause::ModalWindow;
     Dispatch(event, owner);
     return true;
 }
