@@ -48,7 +48,7 @@ struct SdlMainWindow::Impl {
         const Uint32 start = SDL_GetTicks();
         Uint32 quietSince = start;
         int seen = -1;
-        while (SDL_GetTicks() - start < 1500) {
+        while (SDL_GetTicks() - start < 1000) {
             SDL_PumpEvents();
             const int pending = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
             if (pending != seen) {
@@ -154,6 +154,12 @@ void SdlMainWindow::SetCaption(std::string_view caption) {
 bool SdlMainWindow::SetFullScreen(bool on) {
     if (!Self->Window) return false;
     if (SDL_SetWindowFullscreen(Self->Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (!on) {
+        // Without a window manager nothing gives the window its size back;
+        // back in a window it is centred, as the game's own switch does.
+        SDL_SetWindowSize(Self->Window, Self->Width, Self->Height);
+        SDL_SetWindowPosition(Self->Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     Self->FullScreen = on;
     Self->AwaitSwitch(on);
     Self->Show();

@@ -1,0 +1,175 @@
+#include "platform/MainWindow.h"
+#include "platform/SdlAppLoop.h"
+
+#include "tests/platform/RecordingOwner.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+// The real loop on the real window: events put into SDL's queue arrive as the
+// game's events. It runs with SDL's dummy driver in the ordinary run and with
+// its X11 driver under Xvfb (a ctest entry of its own).
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event Button(Uint32 type, Uint8 button, int x, int y, Uint8 clicks = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.clicks = clicks;
+    return e;
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+// The window system adds events of its own (mapping, exposure, focus, the
+// pointer's position); the tests look at those they made.
+Log Without(const Log& log, std::initializer_list<const char*> prefixes) {
+    Log out;
+    for (const std::string& line : log)
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return line.rfind(p, 0) == 0; }))
+            out.push_back(line);
+    return out;
+}
+
+class SdlAppLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Window.OpenHidden("ループ", 800, 600)) {
+            if (std::getenv("PELMIRA_REQUIRE_X11")) FAIL() << "the window did not open";
+            GTEST_SKIP() << "no window can be had here";
+        }
+        if (std::getenv("PELMIRA_REQUIRE_X11")) {
+            ASSERT_EQ(Window.VideoDriver(), "x11");
+        }
+        EXPECT_FALSE(Window.IsShown());
+        Window.Show();
+        EXPECT_TRUE(Window.IsShown());
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        Owner.OnClose = [&] { Loop.Quit(); };
+    }
+
+    platform::SdlMainWindow Window;
+    platform::SystemClock Clock;
+    platform::SdlAppLoop Loop{Window, Clock};
+    fixtures::RecordingOwner Owner;
+};
+
+TEST_F(SdlAppLoopTest, EventsPutIntoSdlArriveAsTheGamesEvents) {
+    Push(Key(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_LALT));
+    Push(Key(SDL_KEYUP, SDLK_KP_ENTER, KMOD_LALT));
+    Push(Key(SDL_KEYUP, SDLK_LALT, KMOD_NONE));
+    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200, 1));
+    Push(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200, 1));
+    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200, 2));
+    Push(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200, 2));
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    Push(wheel);
+    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    // A busy owner: the loop blocks for each event and returns on the close.
+    EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
+    EXPECT_EQ(Without(Owner.Log, {"focus", "blur", "expose", "move"}),
+              (Log{"down 13 2", "up 13 2", "up 18 0", "ldown 100,200 8", "lup 100,200 0", "ldown 100,200 8", "dblclick",
+                   "lup 100,200 0", "wheeldown 100,200 0", "wheeldown 100,200 0", "close"}));
+}
+
+TEST_F(SdlAppLoopTest, InputThatCameDuringAModalWindowIsDropped) {
+    {
+        platform::ModalScope box(&Loop);
+        Push(Key(SDL_KEYDOWN, SDLK_RETURN));
+        Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5));
+        Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    }
+    Push(Key(SDL_KEYDOWN, SDLK_a));
+    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
+    EXPECT_EQ(Without(Owner.Log, {"focus", "expose", "move", "blur 0"}), (Log{"blur modal", "down 65 0", "close"}));
+}
+
+TEST_F(SdlAppLoopTest, FullScreenSettlesAndItsBarsDropClicks) {
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(Window.DesktopSize(dw, dh));
+    ASSERT_TRUE(Window.SetFullScreen(true));
+    EXPECT_FALSE(Window.SwitchSettled());
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(Window.ScreenSize(sw, sh));
+    EXPECT_EQ(sw, 800);
+    EXPECT_EQ(sh, 600);
+    const platform::ViewRect view = Window.MouseView();
+    // The settle marker comes after the switch's own events; then a click on
+    // a bar (when there is one) and one in the middle of the picture.
+    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    Owner.OnClose = [&] { Loop.Quit(); };
+    EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
+    EXPECT_TRUE(Window.SwitchSettled());
+    const Log seen = Without(Owner.Log, {"focus", "blur", "expose", "move"});
+    EXPECT_EQ(seen, (Log{"settled", "close"}));
+
+    if (view.Y > 0) Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, view.X + 1, view.Y - 1));
+    if (view.X > 0) Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, view.X - 1, view.Y + 1));
+    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, view.X + view.Width / 2, view.Y + view.Height / 2));
+    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    Owner.Log.clear();
+    EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
+    EXPECT_EQ(Without(Owner.Log, {"focus", "blur", "expose", "move"}), (Log{"rdown 400,300 16", "close"}));
+
+    ASSERT_TRUE(Window.SetFullScreen(false));
+    ASSERT_TRUE(Window.ScreenSize(sw, sh));
+    EXPECT_EQ(sw, dw);
+    EXPECT_EQ(sh, dh);
+    EXPECT_EQ(Window.MouseView(), (platform::ViewRect{0, 0, 800, 600}));
+    Window.SetCursor(platform::PointerShape::Busy);
+    Window.SetCursor(platform::PointerShape::Arrow);
+    // The dummy driver has no pointer to show.
+    if (Window.VideoDriver() == "x11") {
+        EXPECT_NE(SDL_GetCursor(), nullptr);
+    }
+}
+
+TEST(SdlMainWindowDesktop, TheDesktopsSizeIsKnownBeforeTheWindowExists) {
+    platform::SdlMainWindow window;
+    int w = 0, h = 0;
+    if (!window.DesktopSize(w, h)) {
+        if (std::getenv("PELMIRA_REQUIRE_X11")) FAIL() << "no desktop";
+        GTEST_SKIP() << "no display";
+    }
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    if (std::getenv("PELMIRA_REQUIRE_X11")) {
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 1024);
+    }
+    EXPECT_FALSE(window.IsOpen());
+    ASSERT_TRUE(window.Open("x", 800, 600));
+    EXPECT_TRUE(window.IsShown());
+}
+
+} // namespace
