@@ -1,5 +1,7 @@
 #include "platform/CloseSignals.h"
 
+#include <SDL.h>
+
 #include <csignal>
 
 namespace platform {
@@ -13,6 +15,8 @@ extern "C" void OnCloseSignal(int) { CloseSignalled = 1; }
 } // namespace
 
 bool InstallCloseSignals() {
+    // SDL would otherwise put in handlers of its own that post a plain quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action{};
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);

@@ -30,7 +30,11 @@ std::string ReadInstallFolderFrom(const std::string& keyFilePath) {
     std::vector<std::uint8_t> bytes;
     // MaxKeyFileBytes stays far below the 2 GiB a single read can take.
     if (!NativeReadFile(keyFilePath, MaxKeyFileBytes, bytes)) return {};
-    ByteReader in(bytes.data(), bytes.size());
+    return ParseInstallFolder(bytes);
+}
+
+std::string ParseInstallFolder(std::span<const std::uint8_t> keyFile) {
+    ByteReader in(keyFile);
     const std::span<const std::uint8_t> all = in.View(in.Size());
     std::string_view text(reinterpret_cast<const char*>(all.data()), all.size());
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);

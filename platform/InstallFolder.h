@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -13,6 +15,8 @@ namespace platform {
 std::string ReadInstallFolder();
 // The same from a given key file.
 std::string ReadInstallFolderFrom(const std::string& keyFilePath);
+// The value out of a key file's bytes.
+std::string ParseInstallFolder(std::span<const std::uint8_t> keyFile);
 // Where ReadInstallFolder looks.
 std::string InstallKeyFilePath();
 

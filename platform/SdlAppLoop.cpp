@@ -30,9 +30,6 @@ struct SdlAppLoop::Impl {
 };
 
 SdlAppLoop::SdlAppLoop(SdlMainWindow& window, Clock& clock) : AppLoop(clock), Self(std::make_unique<Impl>(window)) {
-    // The game's own handler turns these signals into a close without the
-    // quit question; SDL's would post a plain quit.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's close is reported once, as a close of the window.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 }
