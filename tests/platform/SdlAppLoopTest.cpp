@@ -4,6 +4,8 @@
 #include "tests/platform/RecordingOwner.h"
 
 #include <SDL.h>
+#include "tests/platform/SdlTestEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,36 +18,17 @@
 
 namespace {
 
+using fixtures::SdlButton;
+using fixtures::SdlKey;
+using fixtures::SdlWheel;
+using fixtures::SdlWindowEvent;
+
 using Log = std::vector<std::string>;
 
 void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
-SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-}
 
-SDL_Event Button(Uint32 type, Uint8 button, int x, int y, Uint8 clicks = 1) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.clicks = clicks;
-    return e;
-}
 
-SDL_Event WindowEvent(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    return e;
-}
 
 // The window system adds events of its own (mapping, exposure, focus, the
 // pointer's position); the tests look at those they made.
@@ -82,18 +65,15 @@ protected:
 };
 
 TEST_F(SdlAppLoopTest, EventsPutIntoSdlArriveAsTheGamesEvents) {
-    Push(Key(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_LALT));
-    Push(Key(SDL_KEYUP, SDLK_KP_ENTER, KMOD_LALT));
-    Push(Key(SDL_KEYUP, SDLK_LALT, KMOD_NONE));
-    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200, 1));
-    Push(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200, 1));
-    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200, 2));
-    Push(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200, 2));
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = -2;
-    Push(wheel);
-    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    Push(SdlKey(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_LALT));
+    Push(SdlKey(SDL_KEYUP, SDLK_KP_ENTER, KMOD_LALT));
+    Push(SdlKey(SDL_KEYUP, SDLK_LALT, KMOD_NONE));
+    Push(SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200, 1));
+    Push(SdlButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200, 1));
+    Push(SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200, 2));
+    Push(SdlButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200, 2));
+    Push(SdlWheel(-2));
+    Push(SdlWindowEvent(SDL_WINDOWEVENT_CLOSE));
     // A busy owner: the loop blocks for each event and returns on the close.
     EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
     EXPECT_EQ(Without(Owner.Log, {"focus", "blur", "expose", "move"}),
@@ -104,12 +84,12 @@ TEST_F(SdlAppLoopTest, EventsPutIntoSdlArriveAsTheGamesEvents) {
 TEST_F(SdlAppLoopTest, InputThatCameDuringAModalWindowIsDropped) {
     {
         platform::ModalScope box(&Loop);
-        Push(Key(SDL_KEYDOWN, SDLK_RETURN));
-        Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5));
-        Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+        Push(SdlKey(SDL_KEYDOWN, SDLK_RETURN));
+        Push(SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5));
+        Push(SdlWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     }
-    Push(Key(SDL_KEYDOWN, SDLK_a));
-    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    Push(SdlKey(SDL_KEYDOWN, SDLK_a));
+    Push(SdlWindowEvent(SDL_WINDOWEVENT_CLOSE));
     EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
     EXPECT_EQ(Without(Owner.Log, {"focus", "expose", "move", "blur 0"}), (Log{"blur modal", "down 65 0", "close"}));
 }
@@ -126,17 +106,17 @@ TEST_F(SdlAppLoopTest, FullScreenSettlesAndItsBarsDropClicks) {
     const platform::ViewRect view = Window.MouseView();
     // The settle marker comes after the switch's own events; then a click on
     // a bar (when there is one) and one in the middle of the picture.
-    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    Push(SdlWindowEvent(SDL_WINDOWEVENT_CLOSE));
     Owner.OnClose = [&] { Loop.Quit(); };
     EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
     EXPECT_TRUE(Window.SwitchSettled());
     const Log seen = Without(Owner.Log, {"focus", "blur", "expose", "move"});
     EXPECT_EQ(seen, (Log{"settled", "close"}));
 
-    if (view.Y > 0) Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, view.X + 1, view.Y - 1));
-    if (view.X > 0) Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, view.X - 1, view.Y + 1));
-    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, view.X + view.Width / 2, view.Y + view.Height / 2));
-    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    if (view.Y > 0) Push(SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, view.X + 1, view.Y - 1));
+    if (view.X > 0) Push(SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, view.X - 1, view.Y + 1));
+    Push(SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, view.X + view.Width / 2, view.Y + view.Height / 2));
+    Push(SdlWindowEvent(SDL_WINDOWEVENT_CLOSE));
     Owner.Log.clear();
     EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
     EXPECT_EQ(Without(Owner.Log, {"focus", "blur", "expose", "move"}), (Log{"rdown 400,300 16", "close"}));

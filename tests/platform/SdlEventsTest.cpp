@@ -1,5 +1,7 @@
 #include "platform/SdlEvents.h"
 
+#include "tests/platform/SdlTestEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,52 +11,20 @@
 
 namespace {
 
+using fixtures::SdlButton;
+using fixtures::SdlKey;
+using fixtures::SdlMotion;
+using fixtures::SdlWheel;
+using fixtures::SdlWindowEvent;
+
 using platform::AppEvent;
 using platform::MouseButton;
 namespace shift = platform::shift;
 
-SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    e.key.repeat = repeat;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-}
 
-SDL_Event Button(Uint32 type, Uint8 button, int x, int y, Uint8 clicks = 1) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.clicks = clicks;
-    return e;
-}
 
-SDL_Event Motion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
 
-SDL_Event Wheel(int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = y;
-    e.wheel.direction = direction;
-    return e;
-}
 
-SDL_Event Window(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    return e;
-}
 
 std::vector<AppEvent> Translate(platform::SdlEventTranslator& t, const SDL_Event& e) {
     std::vector<AppEvent> out;
@@ -103,45 +73,45 @@ TEST(SdlKeys, OneTableGivesTheVirtualKeysAndShiftStates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.Sym));
         platform::SdlEventTranslator t;
-        EXPECT_EQ(Translate(t, Key(SDL_KEYDOWN, c.Sym, c.Mod)), (std::vector{AppEvent::KeyDown(c.Key, c.Shift)}));
-        EXPECT_EQ(Translate(t, Key(SDL_KEYUP, c.Sym, c.Mod)), (std::vector{AppEvent::KeyUp(c.Key, c.Shift)}));
+        EXPECT_EQ(Translate(t, SdlKey(SDL_KEYDOWN, c.Sym, c.Mod)), (std::vector{AppEvent::KeyDown(c.Key, c.Shift)}));
+        EXPECT_EQ(Translate(t, SdlKey(SDL_KEYUP, c.Sym, c.Mod)), (std::vector{AppEvent::KeyUp(c.Key, c.Shift)}));
     }
     platform::SdlEventTranslator t;
-    EXPECT_TRUE(Translate(t, Key(SDL_KEYDOWN, SDLK_APPLICATION)).empty());
+    EXPECT_TRUE(Translate(t, SdlKey(SDL_KEYDOWN, SDLK_APPLICATION)).empty());
 }
 
 TEST(SdlKeys, RepeatsAreMarkedAndControlIsLeftToTheLoopsOwnRepeat) {
     platform::SdlEventTranslator t;
-    EXPECT_EQ(Translate(t, Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, 1)),
+    EXPECT_EQ(Translate(t, SdlKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, 1)),
               (std::vector{AppEvent::KeyDown(13, 0, true)}));
-    EXPECT_TRUE(Translate(t, Key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL, 1)).empty());
+    EXPECT_TRUE(Translate(t, SdlKey(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL, 1)).empty());
 }
 
 TEST(SdlKeys, MouseButtonsHeldArePartOfAKeysShiftState) {
     platform::SdlEventTranslator t;
-    Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10));
-    EXPECT_EQ(Translate(t, Key(SDL_KEYDOWN, SDLK_a)), (std::vector{AppEvent::KeyDown(65, shift::Right)}));
+    Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10));
+    EXPECT_EQ(Translate(t, SdlKey(SDL_KEYDOWN, SDLK_a)), (std::vector{AppEvent::KeyDown(65, shift::Right)}));
 }
 
 TEST(SdlMouse, ASecondClickIsADoubleClickAndAThirdIsNot) {
     platform::SdlEventTranslator t;
     using V = std::vector<AppEvent>;
-    EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20, 1)),
+    EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20, 1)),
               (V{AppEvent::MouseDown(MouseButton::Left, 10, 20, shift::Left)}));
-    EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20, 1)),
+    EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20, 1)),
               (V{AppEvent::MouseUp(MouseButton::Left, 10, 20)}));
-    EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20, 2)),
+    EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20, 2)),
               (V{AppEvent::MouseDown(MouseButton::Left, 10, 20, shift::Left), AppEvent::DoubleClick()}));
-    Translate(t, Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20, 2));
-    EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20, 3)),
+    Translate(t, SdlButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20, 2));
+    EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20, 3)),
               (V{AppEvent::MouseDown(MouseButton::Left, 10, 20, shift::Left)}));
     // The right button and the middle one: no double click; the middle one
     // is not passed on at all.
-    Translate(t, Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20, 3));
-    EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2, 2)),
+    Translate(t, SdlButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20, 3));
+    EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2, 2)),
               (V{AppEvent::MouseDown(MouseButton::Right, 1, 2, shift::Right)}));
-    EXPECT_TRUE(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2)).empty());
-    EXPECT_TRUE(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1, 2)).empty());
+    EXPECT_TRUE(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2)).empty());
+    EXPECT_TRUE(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1, 2)).empty());
 }
 
 TEST(SdlMouse, InLetterboxedFullScreenBarsDropClicksAndClampMoves) {
@@ -150,59 +120,59 @@ TEST(SdlMouse, InLetterboxedFullScreenBarsDropClicksAndClampMoves) {
         // 1920 x 1080: the picture is 1440 x 1080 at x 240, bars left and right.
         platform::SdlEventTranslator t;
         t.SetView(platform::LetterboxRect(1920, 1080, 800, 600), 800, 600);
-        EXPECT_TRUE(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 540)).empty());
-        EXPECT_TRUE(Translate(t, Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 540)).empty());
-        EXPECT_TRUE(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1700, 10)).empty());
-        EXPECT_EQ(Translate(t, Motion(100, 540)), (V{AppEvent::MouseMove(0, 300)}));
-        EXPECT_EQ(Translate(t, Motion(1919, 1079)), (V{AppEvent::MouseMove(799, 599)}));
-        EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 0)),
+        EXPECT_TRUE(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 540)).empty());
+        EXPECT_TRUE(Translate(t, SdlButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 540)).empty());
+        EXPECT_TRUE(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1700, 10)).empty());
+        EXPECT_EQ(Translate(t, SdlMotion(100, 540)), (V{AppEvent::MouseMove(0, 300)}));
+        EXPECT_EQ(Translate(t, SdlMotion(1919, 1079)), (V{AppEvent::MouseMove(799, 599)}));
+        EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 0)),
                   (V{AppEvent::MouseDown(MouseButton::Left, 0, 0, shift::Left)}));
         // A press in the picture released on a bar still ends, at the edge.
-        EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 0)),
+        EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 0)),
                   (V{AppEvent::MouseUp(MouseButton::Left, 0, 0)}));
-        EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1679, 1079)),
+        EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1679, 1079)),
                   (V{AppEvent::MouseDown(MouseButton::Left, 799, 599, shift::Left)}));
-        EXPECT_TRUE(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1680, 1079)).empty());
+        EXPECT_TRUE(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1680, 1079)).empty());
     }
     {
         // 1024 x 768 has the picture's shape: no bars, every pixel maps.
         platform::SdlEventTranslator t;
         t.SetView(platform::LetterboxRect(1024, 768, 800, 600), 800, 600);
-        EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0)),
+        EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0)),
                   (V{AppEvent::MouseDown(MouseButton::Left, 0, 0, shift::Left)}));
-        EXPECT_EQ(Translate(t, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1023, 767)),
+        EXPECT_EQ(Translate(t, SdlButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1023, 767)),
                   (V{AppEvent::MouseDown(MouseButton::Right, 799, 599, shift::Left | shift::Right)}));
-        EXPECT_EQ(Translate(t, Motion(512, 384)), (V{AppEvent::MouseMove(400, 300, shift::Left | shift::Right)}));
+        EXPECT_EQ(Translate(t, SdlMotion(512, 384)), (V{AppEvent::MouseMove(400, 300, shift::Left | shift::Right)}));
     }
 }
 
 TEST(SdlMouse, EveryWheelStepIsOneCallUpMeaningAwayFromTheReader) {
     platform::SdlEventTranslator t;
-    Translate(t, Motion(30, 40));
+    Translate(t, SdlMotion(30, 40));
     using V = std::vector<AppEvent>;
     const AppEvent up = AppEvent::Wheel(true, 30, 40), down = AppEvent::Wheel(false, 30, 40);
-    EXPECT_EQ(Translate(t, Wheel(1)), (V{up}));
-    EXPECT_EQ(Translate(t, Wheel(3)), (V{up, up, up}));
-    EXPECT_EQ(Translate(t, Wheel(-2)), (V{down, down}));
-    EXPECT_EQ(Translate(t, Wheel(-1, SDL_MOUSEWHEEL_FLIPPED)), (V{up}));
-    EXPECT_TRUE(Translate(t, Wheel(0)).empty());
-    EXPECT_EQ(Translate(t, Wheel(INT32_MIN)).size(), 64u);
+    EXPECT_EQ(Translate(t, SdlWheel(1)), (V{up}));
+    EXPECT_EQ(Translate(t, SdlWheel(3)), (V{up, up, up}));
+    EXPECT_EQ(Translate(t, SdlWheel(-2)), (V{down, down}));
+    EXPECT_EQ(Translate(t, SdlWheel(-1, SDL_MOUSEWHEEL_FLIPPED)), (V{up}));
+    EXPECT_TRUE(Translate(t, SdlWheel(0)).empty());
+    EXPECT_EQ(Translate(t, SdlWheel(INT32_MIN)).size(), 64u);
 }
 
 TEST(SdlWindowEvents, FocusCloseAndExposure) {
     platform::SdlEventTranslator t;
     using V = std::vector<AppEvent>;
-    EXPECT_EQ(Translate(t, Window(SDL_WINDOWEVENT_FOCUS_GAINED)), (V{AppEvent::FocusGained()}));
-    EXPECT_EQ(Translate(t, Window(SDL_WINDOWEVENT_FOCUS_LOST)), (V{AppEvent::FocusLost()}));
-    SDL_Event modal = Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(Translate(t, SdlWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)), (V{AppEvent::FocusGained()}));
+    EXPECT_EQ(Translate(t, SdlWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), (V{AppEvent::FocusLost()}));
+    SDL_Event modal = SdlWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     modal.window.data1 = platform::ModalFocusMark;
     EXPECT_EQ(Translate(t, modal), (V{AppEvent::FocusLost(platform::FocusCause::ModalWindow)}));
-    EXPECT_EQ(Translate(t, Window(SDL_WINDOWEVENT_EXPOSED)), (V{AppEvent::Expose()}));
-    EXPECT_EQ(Translate(t, Window(SDL_WINDOWEVENT_CLOSE)), (V{AppEvent::Close()}));
+    EXPECT_EQ(Translate(t, SdlWindowEvent(SDL_WINDOWEVENT_EXPOSED)), (V{AppEvent::Expose()}));
+    EXPECT_EQ(Translate(t, SdlWindowEvent(SDL_WINDOWEVENT_CLOSE)), (V{AppEvent::Close()}));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_EQ(Translate(t, quit), (V{AppEvent::Close()}));
-    EXPECT_TRUE(Translate(t, Window(SDL_WINDOWEVENT_MOVED)).empty());
+    EXPECT_TRUE(Translate(t, SdlWindowEvent(SDL_WINDOWEVENT_MOVED)).empty());
 }
 
 } // namespace
