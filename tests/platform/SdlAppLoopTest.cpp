@@ -134,6 +134,41 @@ TEST_F(SdlAppLoopTest, FullScreenSettlesAndItsBarsDropClicks) {
     }
 }
 
+TEST_F(SdlAppLoopTest, AHeldControlIsRepeatedByTheLoopAndStopsOnRelease) {
+    std::uint32_t delay = 660, interval = 40;
+    if (Window.VideoDriver() == "x11") {
+        // The X server's own rate; Xvfb keeps the usual default.
+        ASSERT_TRUE(Window.SystemKeyRepeat(delay, interval));
+        EXPECT_GT(interval, 0u);
+    }
+    Push(SdlKey(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL));
+    const std::uint32_t start = Clock.Milliseconds();
+    bool released = false;
+    std::uint32_t releasedAt = 0;
+    Owner.OnIdle = [&] {
+        const std::uint32_t now = Clock.Milliseconds() - start;
+        if (!released && now >= delay + 10 * interval) {
+            Push(SdlKey(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE));
+            released = true;
+            releasedAt = now;
+        }
+        if (released && now >= releasedAt + 5 * interval) Loop.Quit();
+        Clock.Sleep(2);
+        return false;
+    };
+    EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
+    const Log keys = Without(Owner.Log, {"focus", "blur", "expose", "move"});
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys.front(), "down 17 4");
+    EXPECT_EQ(keys.back(), "up 17 0");
+    const auto repeats = std::count(keys.begin(), keys.end(), "down 17 4 repeat");
+    // Ten intervals past the delay: eleven repeats when the machine keeps up;
+    // a slow machine sends fewer, never a burst, and none after the release.
+    EXPECT_GE(repeats, 3);
+    EXPECT_LE(repeats, 11);
+    EXPECT_EQ(static_cast<std::size_t>(repeats) + 2, keys.size());
+}
+
 TEST(SdlMainWindowDesktop, TheDesktopsSizeIsKnownBeforeTheWindowExists) {
     platform::SdlMainWindow window;
     int w = 0, h = 0;
