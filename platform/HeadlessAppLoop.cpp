@@ -28,10 +28,23 @@ void HeadlessAppLoop::ModalClosed() {
             s.Event.Focus = FocusCause::ModalWindow;
 }
 
+void HeadlessAppLoop::WatchSwitch() {
+    if (!Window || Window->SwitchSettled() || SettlePosted) return;
+    // Behind whatever is due now: the events the switch caused.
+    auto at = std::find_if(Script.begin(), Script.end(), [this](const Scripted& s) { return s.AfterIdleCalls > Idles; });
+    Script.insert(at, {Idles, AppEvent::SwitchSettled()});
+    SettlePosted = true;
+}
+
 bool HeadlessAppLoop::HandleOne(AppEvents& owner) {
+    WatchSwitch();
     if (Script.empty() || Script.front().AfterIdleCalls > Idles) return false;
     const AppEvent event = Script.front().Event;
     Script.pop_front();
+    if (event.What == AppEvent::Kind::SwitchSettled && Window) {
+        Window->SettleSwitch();
+        SettlePosted = false;
+    }
     Dispatch(event, owner);
     return true;
 }
@@ -54,6 +67,7 @@ LoopEnd HeadlessAppLoop::Run(AppEvents& owner) {
         // not tied to times, so it comes before any repeat), else the next
         // repeat of a held Control key, the clock moving on to it.
         ++Waits;
+        WatchSwitch();
         if (!Script.empty()) {
             Script.front().AfterIdleCalls = std::min(Script.front().AfterIdleCalls, Idles);
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppLoop.h"
+#include "platform/MainWindow.h"
 
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,11 @@ public:
     void Post(const AppEvent& event, std::uint64_t afterIdleCalls = 0) { Script.push_back({afterIdleCalls, event}); }
 
     std::deque<Scripted> Script;
+    // The window whose display switches the loop settles, as the real loop
+    // does: once the events due when the switch was made have been handled,
+    // the window is told and the owner gets DisplaySwitchSettled. Null: the
+    // test settles switches itself.
+    HeadlessMainWindow* Window = nullptr;
     // 0: no bound.
     std::uint64_t MaxIdleCalls = 100000;
     std::uint64_t IdleCalls() const { return Idles; }
@@ -37,10 +43,12 @@ public:
 
 private:
     bool HandleOne(AppEvents& owner);
+    void WatchSwitch();
 
     ManualClock& Manual;
     std::uint64_t Idles = 0;
     std::uint64_t Waits = 0;
+    bool SettlePosted = false;
 };
 
 } // namespace platform

@@ -128,6 +128,28 @@ TEST_F(HeadlessLoop, AHeldControlWakesABusyOwnerForItsRepeats) {
     EXPECT_EQ(Clock.Milliseconds(), 1000u + 500);
 }
 
+TEST_F(HeadlessLoop, AFullScreenSwitchSettlesAfterTheEventsItCaused) {
+    platform::HeadlessMainWindow window;
+    ASSERT_TRUE(window.Open("x", 800, 600));
+    Loop.Window = &window;
+    bool settledInIdle = true;
+    Owner.OnIdle = [&] {
+        if (Owner.Idles == 1) {
+            window.SetFullScreen(true);
+            // The switch's own focus change arrives at once; a key later.
+            Loop.Post(AppEvent::FocusLost(), 1);
+            Loop.Post(AppEvent::KeyDown(65), 3);
+            settledInIdle = window.SwitchSettled();
+        }
+        if (Owner.Idles == 4) Loop.Quit();
+        return false;
+    };
+    EXPECT_EQ(Loop.Run(Owner), LoopEnd::Quit);
+    EXPECT_FALSE(settledInIdle);
+    EXPECT_TRUE(window.SwitchSettled());
+    EXPECT_EQ(Owner.Log, (Log{"blur", "settled", "down 65 0"}));
+}
+
 TEST(ControlRepeat, KeepsItsRateAcrossTheClocksWrapAndSendsNoBurstAfterAStall) {
     platform::ControlRepeat r(100, 10);
     const std::uint32_t start = 0xFFFFFFF0u;
