@@ -105,11 +105,12 @@ public:
 
     // For the application loop: where the client area lies in the window's
     // own coordinates (those of mouse events), the event type that marks the
-    // end of a display switch and its acknowledgement, and the X server's
-    // key repeat (false when it cannot be read).
+    // end of a display switch, its acknowledgement with the marker's code
+    // (true when it ends the last switch), and the X server's key repeat
+    // (false when it cannot be read).
     ViewRect MouseView() const;
     std::uint32_t SettleEventType() const;
-    void MarkSwitchSettled();
+    bool MarkSwitchSettled(std::int32_t marker);
     bool SystemKeyRepeat(std::uint32_t& delayMs, std::uint32_t& intervalMs) const;
 
 private:

@@ -65,8 +65,7 @@ LoopEnd SdlAppLoop::Run(AppEvents& owner) {
     // True when the owner asked to end.
     auto handle = [&](const SDL_Event& e) {
         if (e.type == Self->Window.SettleEventType() && e.type != 0) {
-            Self->Window.MarkSwitchSettled();
-            Dispatch(AppEvent::SwitchSettled(), owner);
+            if (Self->Window.MarkSwitchSettled(e.user.code)) Dispatch(AppEvent::SwitchSettled(), owner);
             return QuitAsked;
         }
         Self->Translator.SetView(Self->Window.MouseView(), Self->Window.ClientWidth(), Self->Window.ClientHeight());

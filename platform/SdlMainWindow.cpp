@@ -26,6 +26,7 @@ struct SdlMainWindow::Impl {
     bool StartHidden = false;
     bool Settled = true;
     std::uint32_t SettleEvent = 0;
+    std::int32_t Switches = 0;
     SDL_Cursor* Cursors[2] = {nullptr, nullptr};
     std::vector<std::uint8_t> Row;
 
@@ -65,6 +66,7 @@ struct SdlMainWindow::Impl {
         if (SettleEvent != static_cast<std::uint32_t>(-1)) {
             SDL_Event marker{};
             marker.type = SettleEvent;
+            marker.user.code = ++Switches;
             if (SDL_PushEvent(&marker) == 1) return;
         }
         Settled = true;
@@ -282,7 +284,12 @@ ViewRect SdlMainWindow::MouseView() const {
 
 std::uint32_t SdlMainWindow::SettleEventType() const { return Self->SettleEvent; }
 
-void SdlMainWindow::MarkSwitchSettled() { Self->Settled = true; }
+bool SdlMainWindow::MarkSwitchSettled(std::int32_t marker) {
+    // A marker of an earlier switch says nothing of the last one.
+    if (marker != Self->Switches || Self->Settled) return false;
+    Self->Settled = true;
+    return true;
+}
 
 bool SdlMainWindow::SystemKeyRepeat(std::uint32_t& delayMs, std::uint32_t& intervalMs) const {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(PELMIRA_HAVE_X11)

@@ -126,6 +126,14 @@ TEST_F(SdlAppLoopTest, FullScreenSettlesAndItsBarsDropClicks) {
     EXPECT_EQ(sw, dw);
     EXPECT_EQ(sh, dh);
     EXPECT_EQ(Window.MouseView(), (platform::ViewRect{0, 0, 800, 600}));
+    // Two switches before the loop runs again: one settling, that of the last.
+    ASSERT_TRUE(Window.SetFullScreen(true));
+    ASSERT_TRUE(Window.SetFullScreen(false));
+    Push(SdlWindowEvent(SDL_WINDOWEVENT_CLOSE));
+    Owner.Log.clear();
+    EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
+    EXPECT_EQ(Without(Owner.Log, {"focus", "blur", "expose", "move"}), (Log{"settled", "close"}));
+    EXPECT_TRUE(Window.SwitchSettled());
     Window.SetCursor(platform::PointerShape::Busy);
     Window.SetCursor(platform::PointerShape::Arrow);
     // The dummy driver has no pointer to show.
