@@ -51,6 +51,16 @@ std::string XdgDataHome() { return BelowHome("XDG_DATA_HOME", "/.local/share"); 
 
 std::string XdgRuntimeDir() { return AbsoluteVariable("XDG_RUNTIME_DIR"); }
 
+std::string ExecutableFolder() {
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
+    std::string path(buffer.data(), static_cast<std::size_t>(n));
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string TempFolder() {
     std::string path = AbsoluteVariable("TMPDIR");
     return path.empty() ? "/tmp" : path;

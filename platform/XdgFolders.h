@@ -18,5 +18,8 @@ std::string XdgDataHome();
 std::string XdgRuntimeDir();
 // $TMPDIR, else "/tmp".
 std::string TempFolder();
+// The folder the running program's file lies in (from /proc/self/exe); ""
+// when it cannot be read.
+std::string ExecutableFolder();
 
 } // namespace platform

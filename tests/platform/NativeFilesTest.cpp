@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 #include "platform/NativeFiles.h"
+#include "platform/XdgFolders.h"
 
 #include "tests/fixtures/TempDir.h"
 
@@ -73,6 +74,14 @@ TEST(NativePaths, AFileTooLargeForTheReadersBoundIsNotRead) {
     EXPECT_TRUE(platform::NativeReadFile(dir / "f", 100, out));
     EXPECT_EQ(out.size(), 100u);
     EXPECT_EQ(platform::OpenFileHandleCount(), 0);
+}
+
+TEST(NativePaths, TheExecutablesFolderHoldsTheRunningProgram) {
+    const std::string folder = platform::ExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_NE(folder.back(), '/');
+    EXPECT_TRUE(platform::NativeFileExists(folder + "/platform_tests"));
 }
 
 } // namespace
