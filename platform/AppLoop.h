@@ -48,7 +48,8 @@ public:
 
     virtual LoopEnd Run(AppEvents& owner) = 0;
     // Asks the loop to end; made from inside a handler, it is acted on once
-    // that handler has returned.
+    // that handler has returned; made before Run (a start-up that stopped
+    // early), Run ends at once. Each end of Run clears the request.
     void Quit() { QuitAsked = true; }
     bool QuitRequested() const { return QuitAsked; }
 
@@ -65,6 +66,15 @@ public:
     ControlRepeat& Repeat() { return Repeater; }
 
 protected:
+    // Clears the request to end when a run ends, however it ends.
+    struct RunScope {
+        explicit RunScope(AppLoop& loop) : Loop(loop) {}
+        ~RunScope() { Loop.QuitAsked = false; }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+        AppLoop& Loop;
+    };
+
     // Hands the event to the owner, keeping the Control repeat in step.
     void Dispatch(const AppEvent& event, AppEvents& owner);
     // Delivers the repeats of a held Control that are due.

@@ -50,7 +50,7 @@ bool HeadlessAppLoop::HandleOne(AppEvents& owner) {
 }
 
 LoopEnd HeadlessAppLoop::Run(AppEvents& owner) {
-    QuitAsked = false;
+    const RunScope run(*this);
     while (true) {
         if (TakeCloseSignal()) Dispatch(AppEvent::Close(CloseCause::Signal), owner);
         if (QuitAsked) return LoopEnd::Quit;

@@ -57,7 +57,7 @@ void SdlAppLoop::ModalClosed() {
 }
 
 LoopEnd SdlAppLoop::Run(AppEvents& owner) {
-    QuitAsked = false;
+    const RunScope run(*this);
     std::uint32_t delay = 0, interval = 0;
     if (Self->Window.SystemKeyRepeat(delay, interval)) Repeater.SetRate(delay, interval);
     SDL_StopTextInput();

@@ -77,6 +77,18 @@ TEST_F(HeadlessLoop, AnEndAskedInsideAHandlerComesAfterThatHandler) {
     EXPECT_EQ(Owner.Idles, 0);
 }
 
+TEST_F(HeadlessLoop, AnEndAskedBeforeTheRunEndsItAtOnceAndIsThenForgotten) {
+    // A start-up that stopped with a message asks to end before any frame.
+    Loop.Post(AppEvent::KeyDown(65));
+    Loop.Quit();
+    EXPECT_EQ(Loop.Run(Owner), LoopEnd::Quit);
+    EXPECT_EQ(Owner.Idles, 0);
+    EXPECT_TRUE(Owner.Log.empty());
+    EXPECT_FALSE(Loop.QuitRequested());
+    EXPECT_EQ(Loop.Run(Owner), LoopEnd::Starved);
+    EXPECT_EQ(Owner.Log, (Log{"down 65 0"}));
+}
+
 TEST_F(HeadlessLoop, SleepsAdvanceTheTestClockAndTheBoundEndsARunawayTest) {
     Loop.MaxIdleCalls = 40;
     Owner.OnIdle = [&] {
