@@ -1,3 +1,4 @@
+#include "platform/CloseSignals.h"
 #include "platform/MainWindow.h"
 #include "platform/SdlAppLoop.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -175,6 +177,21 @@ TEST_F(SdlAppLoopTest, AHeldControlIsRepeatedByTheLoopAndStopsOnRelease) {
     EXPECT_GE(repeats, 3);
     EXPECT_LE(repeats, 11);
     EXPECT_EQ(static_cast<std::size_t>(repeats) + 2, keys.size());
+}
+
+TEST_F(SdlAppLoopTest, ASignalWakesABusyLoopAsACloseWithoutTheQuestion) {
+    struct sigaction old[2];
+    ::sigaction(SIGTERM, nullptr, &old[0]);
+    ::sigaction(SIGINT, nullptr, &old[1]);
+    ASSERT_TRUE(platform::InstallCloseSignals());
+    Owner.OnIdle = [&] {
+        if (Owner.Idles == 1) ::raise(SIGTERM);
+        return true; // busy: the loop waits for an event
+    };
+    EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
+    EXPECT_EQ(Without(Owner.Log, {"focus", "blur", "expose", "move"}), (Log{"close signal"}));
+    ::sigaction(SIGTERM, &old[0], nullptr);
+    ::sigaction(SIGINT, &old[1], nullptr);
 }
 
 TEST(SdlMainWindowDesktop, TheDesktopsSizeIsKnownBeforeTheWindowExists) {
