@@ -14,14 +14,9 @@ namespace {
 
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// Runs with the game folder as the current directory, as the game does, and
-// leaves both the directory and the choice as they were.
+// Leaves the choice as it was.
 struct SavesFolder : ::testing::Test {
-    void SetUp() override { Before = std::filesystem::current_path(); }
-    void TearDown() override {
-        platform::SetSavesFolder("");
-        std::filesystem::current_path(Before);
-    }
+    void TearDown() override { platform::SetSavesFolder(""); }
 
     // Captures what the choice says on its log.
     std::string Said() {
@@ -54,7 +49,6 @@ struct SavesFolder : ::testing::Test {
                   platform::NativeFilePackedDate(folder + "/PelmiraX.SAV"));
     }
 
-    std::filesystem::path Before;
     std::FILE* Log = std::tmpfile();
     ~SavesFolder() override { std::fclose(Log); }
 };
@@ -63,7 +57,7 @@ TEST_F(SavesFolder, AWritableGameFolderKeepsItsSaves) {
     fixtures::TempDir dir;
     const std::string game = dir / U8(u8"ぽるかむ");
     ASSERT_TRUE(platform::NativeMakeDirectories(game));
-    std::filesystem::current_path(game);
+    const fixtures::ScopedCurrentDirectory inGame(game);
     const platform::SavesChoice choice = platform::ChooseSavesFolder(game, dir / "data", Log);
     EXPECT_TRUE(choice.InGameFolder);
     EXPECT_EQ(choice.Folder, game + "/Saves");
