@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libjpeg62-turbo-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libbenchmark-dev
-  xvfb xauth
+  libx11-dev xvfb xauth
 )
 
 missing=()
