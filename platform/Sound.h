@@ -18,7 +18,7 @@ constexpr int SoundLoopFlag = 'L';
 // and -1 after a failed open), and a relative path that stays inside the
 // game folder. Whether the range lies inside the file is known only when it
 // is opened.
-bool IsPlayableRange(std::string_view path, std::int32_t offset, std::int32_t size);
+bool IsPlayableRange(std::string_view path, std::int64_t offset, std::int64_t size);
 
 // The sound library the game plays everything through: numbered music tracks
 // from one bank, short effects kept under aliases, effects and voices played
