@@ -122,16 +122,13 @@ bool SdlSound::VL_Init(MainWindow*) {
 }
 
 void SdlSound::VL_Close() {
+    StopMusic();
+    if (Decoder.joinable()) Decoder.join();
     if (!Open) return;
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Reap();
     Mix_ChannelFinished(nullptr);
-    {
-        std::lock_guard<std::mutex> lock(MusicLock);
-        Track.reset();
-    }
-    TrackNumber = 0;
     Aliases.clear();
     Mix_CloseAudio();
     Mix_Quit();
@@ -163,11 +160,11 @@ void SdlSound::Reap() {
 
 void SdlSound::ReapMusic() {
     std::unique_ptr<MusicStream> ended;
-    {
-        std::lock_guard<std::mutex> lock(MusicLock);
-        if (Track && Track->Finished()) ended = std::move(Track);
+    std::lock_guard<std::mutex> lock(MusicLock);
+    if (Track && Track->Finished()) {
+        ended = std::move(Track);
+        TrackNumber = 0;
     }
-    if (ended) TrackNumber = 0;
 }
 
 void SdlSound::HaltChannel(int channel) {
@@ -226,40 +223,59 @@ bool SdlSound::VL_LoadWSM(std::string_view path) {
 
 void SdlSound::StopMusic() {
     std::unique_ptr<MusicStream> old;
-    {
-        std::lock_guard<std::mutex> lock(MusicLock);
-        old = std::move(Track);
-    }
+    std::lock_guard<std::mutex> lock(MusicLock);
+    ++Generation;
+    old = std::move(Track);
     TrackNumber = 0;
+    Decoding = false;
+    PendingFade.reset();
+}
+
+void SdlSound::DecodeTrack(std::uint32_t generation, std::string path, MusicBankTrack entry, int fadeStep) {
+    std::uint32_t sourceRate = 0;
+    ChunkPtr chunk(LoadChunk(path, entry.Offset, entry.Size, &sourceRate));
+    std::unique_ptr<MusicStream> stream;
+    if (chunk) {
+        std::vector<std::int16_t> frames(chunk->alen / sizeof(std::int16_t));
+        std::memcpy(frames.data(), chunk->abuf, frames.size() * sizeof(std::int16_t));
+        chunk.reset();
+        stream = std::make_unique<MusicStream>(std::move(frames), OutputRate,
+                                               ConvertFrames(entry.LoopStart, sourceRate, OutputRate),
+                                               ConvertFrames(entry.LoopEnd, sourceRate, OutputRate));
+        if (fadeStep != 0) stream->SetFade(SoundFade(0, 100, fadeStep));
+    }
+    std::lock_guard<std::mutex> lock(MusicLock);
+    // Stopped or replaced meanwhile: the stream goes with this thread.
+    if (generation != Generation) return;
+    Decoding = false;
+    if (!stream) {
+        TrackNumber = 0;
+        return;
+    }
+    if (PendingFade) stream->SetFade(*PendingFade);
+    PendingFade.reset();
+    Track = std::move(stream);
 }
 
 void SdlSound::StartTrack(int track, int fadeStep) {
     Reap();
     const MusicBankTrack* entry = Open && Bank ? Bank->Find(track) : nullptr;
-    if (!entry) {
-        StopMusic();
-        return;
-    }
-    std::uint32_t sourceRate = 0;
-    ChunkPtr chunk(LoadChunk(BankPath, entry->Offset, entry->Size, &sourceRate));
-    if (!chunk) {
-        StopMusic();
-        return;
-    }
-    std::vector<std::int16_t> frames(chunk->alen / sizeof(std::int16_t));
-    std::memcpy(frames.data(), chunk->abuf, frames.size() * sizeof(std::int16_t));
-    chunk.reset();
-    auto stream = std::make_unique<MusicStream>(std::move(frames), OutputRate,
-                                                ConvertFrames(entry->LoopStart, sourceRate, OutputRate),
-                                                ConvertFrames(entry->LoopEnd, sourceRate, OutputRate));
-    if (fadeStep != 0) stream->SetFade(SoundFade(0, 100, fadeStep));
-    std::unique_ptr<MusicStream> old;
+    StopMusic();
+    if (!entry) return;
+    // One decode at a time; a change of track while one runs waits for it.
+    if (Decoder.joinable()) Decoder.join();
+    std::uint32_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(MusicLock);
-        old = std::move(Track);
-        Track = std::move(stream);
+        TrackNumber = track;
+        Decoding = true;
+        generation = Generation;
     }
-    TrackNumber = track;
+    try {
+        Decoder = std::thread(&SdlSound::DecodeTrack, this, generation, BankPath, *entry, fadeStep);
+    } catch (const std::system_error&) {
+        DecodeTrack(generation, BankPath, *entry, fadeStep);
+    }
 }
 
 void SdlSound::VL_PlayWSM(int track) {
@@ -267,8 +283,9 @@ void SdlSound::VL_PlayWSM(int track) {
     {
         // The track that plays goes on where it is, at full level.
         std::lock_guard<std::mutex> lock(MusicLock);
-        if (Track && track != 0 && track == TrackNumber && !Track->FadingOut()) {
-            Track->SetFade(SoundFade(100, 100, 0));
+        if (track != 0 && track == TrackNumber && (Decoding || (Track && !Track->FadingOut()))) {
+            if (Track) Track->SetFade(SoundFade(100, 100, 0));
+            PendingFade.reset();
             return;
         }
     }
@@ -282,10 +299,16 @@ void SdlSound::VL_FadeInWSM(int track, int step) {
 
 void SdlSound::VL_FadeWSM(int from, int to, int step) {
     Reap();
+    const SoundFade fade(from, to, step);
+    bool stop = false;
     {
         std::lock_guard<std::mutex> lock(MusicLock);
-        if (Track) Track->SetFade(SoundFade(from, to, step));
+        if (Track) Track->SetFade(fade);
+        // A fade-out of a track that has not begun to sound ends it now.
+        else if (Decoding && fade.EndsSilent()) stop = true;
+        else if (Decoding) PendingFade = fade;
     }
+    if (stop) StopMusic();
     ReapMusic();
 }
 
@@ -297,6 +320,7 @@ void SdlSound::VL_StopWSM() {
 int SdlSound::VL_GetWSMPlaying() {
     Reap();
     std::lock_guard<std::mutex> lock(MusicLock);
+    if (Decoding) return TrackNumber;
     return Track && !Track->FadingOut() ? TrackNumber : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/MusicBank.h"
 #include "platform/Sound.h"
+#include "platform/SoundFade.h"
 
 #include <cstdint>
 #include <map>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 struct Mix_Chunk;
 
@@ -20,7 +22,9 @@ struct SoundChannelFade;
 // The real sound service, on SDL2_mixer. Effects and voices are decoded from
 // a byte range of their file (WAV, Ogg Vorbis, MP3, and WAV that wraps MP3)
 // into chunks; music tracks are decoded from the bank and played through the
-// mixer's music hook with their loop points (docs/music-bank.md).
+// mixer's music hook with their loop points (docs/music-bank.md). A track is
+// decoded on a thread of its own, so that the game does not stand still for
+// the moment a long track takes; it counts as playing from the call on.
 //
 // The mixer runs on its own audio thread. What runs there (the music hook,
 // the fade effect of a channel, the finished-channel callback) only reads
@@ -113,15 +117,21 @@ private:
     void ApplyMusicGain();
     void StartTrack(int track, int fadeStep);
     void StopMusic();
+    void DecodeTrack(std::uint32_t generation, std::string path, MusicBankTrack entry, int fadeStep);
 
     bool Open = false;
     std::optional<MusicBank> Bank;
     std::string BankPath;
 
-    std::mutex MusicLock;  // guards Track and MusicGain against the music hook
+    // Guards the music state against the music hook and the decoder thread.
+    std::mutex MusicLock;
     std::unique_ptr<MusicStream> Track;
     double MusicGain = 1.0;
     int TrackNumber = 0;
+    bool Decoding = false;
+    std::optional<SoundFade> PendingFade;  // asked for while the track decodes
+    std::uint32_t Generation = 0;          // a decode whose number is old is dropped
+    std::thread Decoder;
 
     ChannelState Channels[ChannelCount];
     std::unique_ptr<SoundChannelFade[]> Fades;

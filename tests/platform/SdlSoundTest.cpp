@@ -230,6 +230,8 @@ struct SdlMusicTest : SdlSoundTest {
 TEST_F(SdlMusicTest, ATrackLoopsBetweenItsLoopPoints) {
     Sound.VL_PlayWSM(1);
     EXPECT_EQ(Sound.VL_GetWSMPlaying(), 1);
+    // The track decodes on its own thread and sounds soon after.
+    ASSERT_TRUE(Eventually([&] { return Sound.Music().Track == 1; }));
     const SdlSound::MusicInfo start = Sound.Music();
     // The loop points count the stream's 22,050 Hz frames; the output runs at 44,100.
     EXPECT_EQ(start.LoopStart, 4410u);
@@ -257,6 +259,7 @@ TEST_F(SdlMusicTest, FadesReachTheirEnd) {
     EXPECT_EQ(Sound.VL_GetWSMPlaying(), 1);
     EXPECT_LT(Sound.Music().Level, 100);
     EXPECT_TRUE(Eventually([&] { return Sound.Music().Level == 100; }));
+    EXPECT_EQ(Sound.Music().Track, 1);
 
     // A fade-out answers 0 at once and ends the track when it is silent.
     Sound.VL_FadeWSM(100, 0, -25);
@@ -264,11 +267,23 @@ TEST_F(SdlMusicTest, FadesReachTheirEnd) {
     EXPECT_EQ(Sound.Music().Track, 1);
     EXPECT_TRUE(Eventually([&] { return Sound.Music().Track == 0; }));
 
-    // A fade that cannot move ends at once.
+    // A fade that cannot move ends at once, whether or not the track has
+    // begun to sound.
     Sound.VL_PlayWSM(2);
     Sound.VL_FadeWSM(100, 0, 0);
     EXPECT_EQ(Sound.VL_GetWSMPlaying(), 0);
     EXPECT_EQ(Sound.Music().Track, 0);
+    Sound.VL_PlayWSM(2);
+    ASSERT_TRUE(Eventually([&] { return Sound.Music().Track == 2; }));
+    Sound.VL_FadeWSM(100, 0, 0);
+    EXPECT_EQ(Sound.VL_GetWSMPlaying(), 0);
+    EXPECT_EQ(Sound.Music().Track, 0);
+
+    // A fade asked for while the track decodes applies when it sounds.
+    Sound.VL_PlayWSM(1);
+    Sound.VL_FadeWSM(100, 40, -20);
+    ASSERT_TRUE(Eventually([&] { return Sound.Music().Track == 1 && Sound.Music().Level == 40; }));
+    EXPECT_EQ(Sound.VL_GetWSMPlaying(), 1);
 }
 
 TEST_F(SdlMusicTest, MusicSwitchedOffGoesOnMuted) {
