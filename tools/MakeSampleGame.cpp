@@ -4,7 +4,6 @@
 #include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/MusicBankWriter.h"
 #include "tests/fixtures/PictureWriter.h"
-#include "tests/fixtures/WaveWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -52,11 +51,7 @@ int main(int argc, char** argv) {
     cursor.Animations = {{"wait", {{1, 0, 10, {}}, {7, 0, 10, {}}, {3, 0, 0, {}}}}};
     data.Add("PAnm", "CURSOR.bal", fixtures::WriteBal(cursor));
 
-    // The music bank: the title's track 20 and track 1, quiet tones that loop
-    // over their second half.
-    fixtures::MusicBankWriter music;
-    music.Add(1, fixtures::ToneWav(22050, 1, 22050, 220, 2000), 11025, 22050);
-    music.Add(20, fixtures::ToneWav(22050, 1, 22050, 330, 2000), 11025, 22050);
+    const fixtures::MusicBankWriter music = fixtures::SampleMusicBank();
 
     if (!pictures.WriteTo((folder / "Pelmira.BMX").string()) || !data.WriteTo((folder / "Pelmira.arc").string()) ||
         !music.WriteTo((folder / "Pelmira.wsm").string())) {
