@@ -53,7 +53,7 @@ struct Range {
 struct SoundArchive {
     fixtures::TempDir Dir;
     std::string Path;
-    Range Wav, Ogg, Mp3, Mp3InWav, Loop;
+    Range Wav, Ogg, Mp3, Mp3InWav, Loop, Empty;
     std::size_t Length = 0;
 
     SoundArchive() {
@@ -71,6 +71,7 @@ struct SoundArchive {
         Mp3 = add(mp3);
         Mp3InWav = add(fixtures::WrappedWav(platform::WaveFormatMp3, 44100, 2, mp3));
         Loop = add(fixtures::ToneWav(22050, 1, 2205, 880));
+        Empty = add(fixtures::ToneWav(22050, 2, 0, 440));
         bytes.insert(bytes.end(), 37, 0xA5);
         Length = bytes.size();
         Path = Dir / "Pelmira.arc";
@@ -199,6 +200,13 @@ TEST_F(SdlSoundTest, EffectFadesReachTheirEndAndKeptEffectsPlayByAlias) {
     Sound.VL_PlayWav(Archive.Path, "", Archive.Ogg.Offset, Archive.Ogg.Size, 100, platform::SoundLoopFlag);
     Sound.VL_FadeOutWav("", 100, 0, 0);
     EXPECT_GE(ChannelNamed(""), 1);
+    Sound.VL_StopWavAll();
+
+    // Effects without samples never take a channel for good.
+    for (int i = 0; i < 2 * SdlSound::ChannelCount; ++i)
+        Sound.VL_PlayWav(Archive.Path, "empty", Archive.Empty.Offset, Archive.Empty.Size, 100, 1);
+    Sound.VL_PlayWav(Archive.Path, "after", Archive.Wav.Offset, Archive.Wav.Size, 100, 1);
+    EXPECT_GE(ChannelNamed("after"), 1);
     Sound.VL_StopWavAll();
 
     ASSERT_TRUE(Sound.VL_LoadStaticWav(Archive.Path, Archive.Wav.Offset, Archive.Wav.Size, "click"));
