@@ -278,23 +278,24 @@ void SdlSound::StartTrack(int track, int fadeStep) {
     }
 }
 
+bool SdlSound::GoesOn(int track) {
+    // The track that plays goes on where it is, at full level.
+    std::lock_guard<std::mutex> lock(MusicLock);
+    if (track == 0 || track != TrackNumber || !(Decoding || (Track && !Track->FadingOut()))) return false;
+    if (Track) Track->SetFade(SoundFade(100, 100, 0));
+    PendingFade.reset();
+    return true;
+}
+
 void SdlSound::VL_PlayWSM(int track) {
     Reap();
-    {
-        // The track that plays goes on where it is, at full level.
-        std::lock_guard<std::mutex> lock(MusicLock);
-        if (track != 0 && track == TrackNumber && (Decoding || (Track && !Track->FadingOut()))) {
-            if (Track) Track->SetFade(SoundFade(100, 100, 0));
-            PendingFade.reset();
-            return;
-        }
-    }
-    StartTrack(track, 0);
+    if (!GoesOn(track)) StartTrack(track, 0);
 }
 
 void SdlSound::VL_FadeInWSM(int track, int step) {
+    Reap();
     // A step of 0 or below ends the fade at once: the track starts at full level.
-    StartTrack(track, step);
+    if (!GoesOn(track)) StartTrack(track, step);
 }
 
 void SdlSound::VL_FadeWSM(int from, int to, int step) {

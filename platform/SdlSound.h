@@ -116,6 +116,7 @@ private:
     void ApplyVolume(int channel);
     void ApplyMusicGain();
     void StartTrack(int track, int fadeStep);
+    bool GoesOn(int track);
     void StopMusic();
     void DecodeTrack(std::uint32_t generation, std::string path, MusicBankTrack entry, int fadeStep);
 

@@ -253,6 +253,9 @@ TEST_F(SdlMusicTest, ATrackLoopsBetweenItsLoopPoints) {
     // The same track again goes on where it is; another starts from its beginning.
     Sound.VL_PlayWSM(1);
     EXPECT_GE(Sound.Music().FramesRendered, later.FramesRendered);
+    Sound.VL_FadeInWSM(1, 2);
+    EXPECT_GE(Sound.Music().FramesRendered, later.FramesRendered);
+    EXPECT_EQ(Sound.Music().Level, 100);
     Sound.VL_PlayWSM(2);
     EXPECT_EQ(Sound.VL_GetWSMPlaying(), 2);
     EXPECT_LT(Sound.Music().FramesRendered, later.FramesRendered);
