@@ -123,7 +123,7 @@ bool SdlSound::VL_Init(MainWindow*) {
 
 void SdlSound::VL_Close() {
     StopMusic();
-    if (Decoder.joinable()) Decoder.join();
+    JoinDecoder();
     if (!Open) return;
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
@@ -231,11 +231,32 @@ void SdlSound::StopMusic() {
     PendingFade.reset();
 }
 
-void SdlSound::DecodeTrack(std::uint32_t generation, std::string path, MusicBankTrack entry, int fadeStep) {
+struct SdlSound::DecodeJob {
+    SdlSound* Sound;
+    std::uint32_t Generation;
+    std::string Path;
+    MusicBankTrack Entry;
+    int FadeStep;
+};
+
+int SdlSound::DecodeMain(void* job) {
+    const std::unique_ptr<DecodeJob> j(static_cast<DecodeJob*>(job));
+    j->Sound->DecodeTrack(j->Generation, j->Path, j->Entry, j->FadeStep);
+    return 0;
+}
+
+void SdlSound::JoinDecoder() {
+    if (Decoder) SDL_WaitThread(Decoder, nullptr);
+    Decoder = nullptr;
+}
+
+void SdlSound::DecodeTrack(std::uint32_t generation, const std::string& path, const MusicBankTrack& entry,
+                           int fadeStep) {
     std::uint32_t sourceRate = 0;
     ChunkPtr chunk(LoadChunk(path, entry.Offset, entry.Size, &sourceRate));
     std::unique_ptr<MusicStream> stream;
-    if (chunk) {
+    // A stream that decodes to nothing (a damaged one can) plays nothing.
+    if (chunk && chunk->abuf && chunk->alen >= 4) {
         std::vector<std::int16_t> frames(chunk->alen / sizeof(std::int16_t));
         std::memcpy(frames.data(), chunk->abuf, frames.size() * sizeof(std::int16_t));
         chunk.reset();
@@ -263,7 +284,7 @@ void SdlSound::StartTrack(int track, int fadeStep) {
     StopMusic();
     if (!entry) return;
     // One decode at a time; a change of track while one runs waits for it.
-    if (Decoder.joinable()) Decoder.join();
+    JoinDecoder();
     std::uint32_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(MusicLock);
@@ -271,11 +292,10 @@ void SdlSound::StartTrack(int track, int fadeStep) {
         Decoding = true;
         generation = Generation;
     }
-    try {
-        Decoder = std::thread(&SdlSound::DecodeTrack, this, generation, BankPath, *entry, fadeStep);
-    } catch (const std::system_error&) {
-        DecodeTrack(generation, BankPath, *entry, fadeStep);
-    }
+    auto job = std::make_unique<DecodeJob>(DecodeJob{this, generation, BankPath, *entry, fadeStep});
+    Decoder = SDL_CreateThread(DecodeMain, "pelmira-music", job.get());
+    if (Decoder) job.release();
+    else DecodeTrack(generation, BankPath, *entry, fadeStep);
 }
 
 bool SdlSound::GoesOn(int track) {

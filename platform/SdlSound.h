@@ -10,9 +10,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace platform {
 
@@ -118,7 +118,11 @@ private:
     void StartTrack(int track, int fadeStep);
     bool GoesOn(int track);
     void StopMusic();
-    void DecodeTrack(std::uint32_t generation, std::string path, MusicBankTrack entry, int fadeStep);
+    struct DecodeJob;
+    static int DecodeMain(void* job);
+    void DecodeTrack(std::uint32_t generation, const std::string& path, const MusicBankTrack& entry,
+                     int fadeStep);
+    void JoinDecoder();
 
     bool Open = false;
     std::optional<MusicBank> Bank;
@@ -132,7 +136,9 @@ private:
     bool Decoding = false;
     std::optional<SoundFade> PendingFade;  // asked for while the track decodes
     std::uint32_t Generation = 0;          // a decode whose number is old is dropped
-    std::thread Decoder;
+    // An SDL thread, not a std::thread: SDL frees what it keeps for a thread
+    // (its error text) only for threads of its own.
+    SDL_Thread* Decoder = nullptr;
 
     ChannelState Channels[ChannelCount];
     std::unique_ptr<SoundChannelFade[]> Fades;
