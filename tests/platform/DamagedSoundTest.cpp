@@ -8,11 +8,10 @@
 #include "tests/fixtures/MusicBankWriter.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/WaveWriter.h"
+#include "tests/platform/SoundData.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 // The sound readers, and the mixer's decoders behind the real service, meet
 // damaged files: no crash, no read outside the file (the sanitizers watch),
@@ -22,22 +21,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadData(const char* name) {
-#ifdef PELMIRA_SOUND_DATA_DIR
-    std::ifstream in(std::string(PELMIRA_SOUND_DATA_DIR) + "/" + name, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-#else
-    (void)name;
-    return {};
-#endif
-}
 
 TEST(DamagedSound, TheHeaderReadersSurviveRandomDamage) {
     fixtures::TempDir dir;
     platform::Random r(1219);
     const Bytes bank = fixtures::SampleMusicBank().Build();
     const Bytes wav = fixtures::WrappedWav(platform::WaveFormatMp3, 44100, 2, Bytes(40, 0x55));
-    const Bytes ogg = ReadData("loop.ogg");
+    const Bytes ogg = SoundData("loop.ogg");
     for (int round = 0; round < 500; ++round) {
         const Bytes b = fixtures::Damage(bank, r);
         if (const auto read = platform::ReadMusicBank(b, b.size())) {
@@ -63,8 +53,8 @@ TEST(DamagedSound, TheHeaderReadersSurviveRandomDamage) {
 }
 
 TEST(DamagedSound, TheRealServicePlaysDamagedFilesOrNothing) {
-    const Bytes ogg = ReadData("tone.ogg");
-    const Bytes mp3 = ReadData("tone.mp3");
+    const Bytes ogg = SoundData("tone.ogg");
+    const Bytes mp3 = SoundData("tone.mp3");
     ASSERT_FALSE(ogg.empty()) << "the sound test data was not generated (sox)";
     fixtures::TempDir dir;
     const std::string path = dir / "damaged.arc";

@@ -5,13 +5,12 @@
 #include "tests/fixtures/MusicBankWriter.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/WaveWriter.h"
+#include "tests/platform/SoundData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 // The real service under SDL's dummy audio driver, which consumes sound at
 // the speed a device would: the tests wait real time, a few tenths of a
@@ -21,15 +20,6 @@ namespace {
 
 using platform::SdlSound;
 
-std::vector<std::uint8_t> ReadData(const char* name) {
-#ifdef PELMIRA_SOUND_DATA_DIR
-    std::ifstream in(std::string(PELMIRA_SOUND_DATA_DIR) + "/" + name, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-#else
-    (void)name;
-    return {};
-#endif
-}
 
 void Wait(std::uint32_t ms) { platform::SystemClock().Sleep(ms); }
 
@@ -57,8 +47,8 @@ struct SoundArchive {
     std::size_t Length = 0;
 
     SoundArchive() {
-        const std::vector<std::uint8_t> ogg = ReadData("tone.ogg");
-        const std::vector<std::uint8_t> mp3 = ReadData("tone.mp3");
+        const std::vector<std::uint8_t> ogg = SoundData("tone.ogg");
+        const std::vector<std::uint8_t> mp3 = SoundData("tone.mp3");
         std::vector<std::uint8_t> bytes;
         auto add = [&bytes](const std::vector<std::uint8_t>& data) {
             bytes.insert(bytes.end(), 37, 0xA5);
@@ -84,7 +74,7 @@ struct SdlSoundTest : testing::Test {
     SdlSound Sound;
 
     void SetUp() override {
-        ASSERT_FALSE(ReadData("tone.ogg").empty()) << "the sound test data was not generated (sox)";
+        ASSERT_FALSE(SoundData("tone.ogg").empty()) << "the sound test data was not generated (sox)";
         ASSERT_TRUE(Sound.VL_Init(nullptr));
     }
 
@@ -227,7 +217,7 @@ struct SdlMusicTest : SdlSoundTest {
         SdlSoundTest::SetUp();
         // 0.4 s at 22,050 Hz looping from 0.1 s to 0.3 s; track 2 the tone in WAV.
         fixtures::MusicBankWriter w;
-        w.Add(1, ReadData("loop.ogg"), 2205, 6615);
+        w.Add(1, SoundData("loop.ogg"), 2205, 6615);
         w.Add(2, fixtures::ToneWav(22050, 1, 22050, 440));
         BankPath = Archive.Dir / "Pelmira.wsm";
         ASSERT_TRUE(w.WriteTo(BankPath));
