@@ -109,6 +109,18 @@ std::string ResolveGamePathBelow(std::string_view folder, std::string_view name)
     return path;
 }
 
+bool StaysInGameFolder(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    const std::vector<std::string> parts = SplitGamePath(name);
+    if (parts.empty()) return false;
+    // "C:" or "C:name" names a drive on the system the data was made for.
+    if (parts.front().size() >= 2 && parts.front()[1] == ':') return false;
+    for (const std::string& part : parts)
+        if (part == "..") return false;
+    return true;
+}
+
 bool FileExists(std::string_view name) { return NativeFileExists(ResolveGamePath(name)); }
 
 bool DirectoryExists(std::string_view name) { return NativeDirectoryExists(ResolveGamePath(name)); }

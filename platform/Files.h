@@ -37,6 +37,13 @@ std::string ResolveGamePath(std::string_view name);
 // the folder.
 std::string ResolveGamePathBelow(std::string_view folder, std::string_view name);
 
+// Whether a name that game data gives as relative to the game folder stays
+// inside it: not empty, not absolute (a leading slash or backslash, or a
+// drive such as "C:"), no ".." part and no zero byte. Every file name read
+// from the game's data passes this before it is opened, so that a damaged or
+// hostile archive cannot make the game read or write outside its folder.
+bool StaysInGameFolder(std::string_view name);
+
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 
