@@ -223,12 +223,12 @@ TEST(ScnPlayTest, TheEndOfAnAwaitedAnimationKeepsTheScreenInBg) {
 
 TEST(ScnPlayTest, AVoiceWaitLastsWhileTheVoicePlays) {
     ScnDriver d;
-    d.Sound.VoicePlaying = 1;
+    d.PlayVoice();
     d.UseScenario(u8"file start\nwaitvoice\nreg 1 = 1\nend\n", false);
     d.Start("start");
     d.Frames(5);
     EXPECT_EQ(d.Player->Mode, TScnPlay::ModeVoiceWait);
-    d.Sound.VoicePlaying = 0;
+    d.Sound.VL_StopVoice();
     d.Frames(2);
     EXPECT_EQ(Reg(d, 1), 1);
 }
@@ -238,7 +238,7 @@ TEST(ScnPlayTest, TheScriptMenusHooksSoundAndReport) {
     d.Player->MenuSound(nullptr, 0);
     d.Player->MenuSound(nullptr, 1);
     d.Player->MenuSound(nullptr, 3);
-    EXPECT_EQ(d.Sound.Take(), (Lines{"VL_PlayStaticWav click 50", "VL_PlayStaticWav focus 50"}));
+    EXPECT_EQ(d.TakeSound(), (Lines{"VL_PlayStaticWav(\"click\", 50)", "VL_PlayStaticWav(\"focus\", 50)"}));
     d.Player->MenuFocus(nullptr, 0);
     d.Player->MenuUnFocus(nullptr, 0);
     d.Player->MenuClose(nullptr, 0);
