@@ -4,6 +4,7 @@
 #include "graphics/DibUnit.h"
 #include "graphics/MenuMan.h"
 #include "graphics/Soanm.h"
+#include "platform/AppEvents.h"
 #include "scenario/ScnButton.h"
 #include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/Units.h"
@@ -59,7 +60,7 @@ TEST(ScnPlayTest, ASmallScenarioPlaysFromStartToEnd) {
     ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeCountdown; }, 2, "the countdown"));
     ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeWaitReader; }, 6, "the second wait"));
     EXPECT_EQ(*d.Player->FindVariable("SYS.STAGE"), 10);
-    d.Key(0x0D);
+    d.Key(platform::vk::Return);
     ASSERT_TRUE(d.RunToEnd(5));
     EXPECT_EQ(d.Take(), (Lines{"flag 1", "file sub", "label greet", "register 1", "register 2",
                                "host イベントモード", "end 0"}));
