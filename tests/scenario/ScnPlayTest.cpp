@@ -310,3 +310,34 @@ TEST(ScnPlayTest, StopForgetsEveryButtonAndLinkItDeletes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScnPlayTest, OnlyADrawingUpdateStepsTheAnimations) {
+    ScnDriver d;
+    d.UseScenario(u8"file start\ncountdown 0\n", false);
+    d.Start("start");
+    d.Player->Anims.push_back(std::make_unique<SOANM>());
+    d.Player->Update(0);  // the extra updates of a skipping frame
+    EXPECT_EQ(d.Player->Anims.back()->Step, 0);
+    d.Player->Update(1);
+    EXPECT_EQ(d.Player->Anims.back()->Step, -1);
+}
+
+TEST(ScnPlayTest, AutoModeWaitsForAVoiceBeforeItCountsDown) {
+    ScnDriver d;
+    d.UseScenario(u8"file start\ncountdown 0\nreg 1 = 1\n", false);
+    d.Start("start");
+    d.Player->AutoMode = 1;
+    d.PlayVoice();
+    d.Frames(10);
+    EXPECT_EQ(d.Player->Mode, TScnPlay::ModeWaitReader);
+    d.Sound.VL_StopVoice();
+    d.Frame();
+    EXPECT_EQ(d.Player->Mode, TScnPlay::ModeCountdown);
+    EXPECT_EQ(d.Player->Countdown, 4);
+    d.Frames(6);
+    EXPECT_EQ(d.Player->Registers[1], 1);
+}
+
+} // namespace
