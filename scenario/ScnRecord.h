@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ByteReader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// Reading the fields of one script record, as the interpreter copied it: a
+// 256-byte buffer holding the record and zeros after it. Texts end at their
+// zero or at the record's end, whichever comes first.
+namespace scnrecord {
+
+constexpr std::size_t BufferSize = 256;
+
+// The text of at most size bytes at p: up to its zero, or all of them.
+inline std::string_view BoundedText(const std::uint8_t* p, std::size_t size) {
+    const auto* start = reinterpret_cast<const char*>(p);
+    const void* zero = std::memchr(start, 0, size);
+    return {start, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : size};
+}
+
+inline std::string_view Text(const std::uint8_t* record, std::size_t at) {
+    const std::size_t length = record[0];
+    if (at >= length) return {};
+    return BoundedText(record + at, length - at);
+}
+
+inline std::int16_t I16(const std::uint8_t* record, std::size_t at) {
+    return static_cast<std::int16_t>(platform::LoadU16(record + at));
+}
+
+inline std::int32_t I32(const std::uint8_t* record, std::size_t at) {
+    return static_cast<std::int32_t>(platform::LoadU32(record + at));
+}
+
+inline std::uint32_t U32(const std::uint8_t* record, std::size_t at) { return platform::LoadU32(record + at); }
+
+} // namespace scnrecord
