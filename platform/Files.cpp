@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -143,6 +144,18 @@ std::int64_t FileSeek(FileHandle handle, std::int64_t offset, SeekFrom from) {
     if (handle < 0) return -1;
     int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
     return ::lseek(handle, static_cast<off_t>(offset), whence);
+}
+
+bool FileReadExact(FileHandle handle, void* buffer, std::size_t count) {
+    if (count == 0) return true;
+    if (count > static_cast<std::size_t>(INT32_MAX)) return false;
+    const auto wanted = static_cast<std::int32_t>(count);
+    return FileRead(handle, buffer, wanted) == wanted;
+}
+
+bool FileReadAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t count) {
+    if (position < 0 || FileSeek(handle, position, SeekFrom::Begin) != position) return false;
+    return FileReadExact(handle, buffer, count);
 }
 
 std::int64_t FileTell(FileHandle handle) { return FileSeek(handle, 0, SeekFrom::Current); }
