@@ -29,7 +29,7 @@ TBal* TDIBBox::LoadBal(platform::FileHandle handle, std::string_view name) {
 
 TBal* TDIBBox::FindBal(std::string_view name) const {
     for (TBal* bal : Bals)
-        if (bal->Loaded && platform::SjisSameText(bal->BalName, name)) return bal;
+        if (platform::SjisSameText(bal->BalName, name)) return bal;
     return nullptr;
 }
 

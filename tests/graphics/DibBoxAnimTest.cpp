@@ -2,6 +2,7 @@
 #include "graphics/DibBox.h"
 #include "graphics/Mbf.h"
 #include "graphics/Soanm.h"
+#include "platform/ByteReader.h"
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/TempDir.h"
@@ -287,7 +288,9 @@ TEST_F(AnimTest, PlayersWithoutABundleOrAnimationDoNothing) {
     EXPECT_TRUE(AllWhite());
 }
 
-TEST_F(AnimTest, BundleListFindsLoadedBundlesOnly) {
+// A bundle is found by its name whatever its load gave, so a script that
+// keeps asking for a damaged one gets the same bundle instead of another copy.
+TEST_F(AnimTest, BundleListFindsEveryListedBundle) {
     TBal* first = Load(Bundle(), "Cursor");
     TBal* second = Load(Bundle(), "CURSOR");
     EXPECT_EQ(Box.FindBal("cursor"), first);
@@ -296,7 +299,16 @@ TEST_F(AnimTest, BundleListFindsLoadedBundlesOnly) {
     TBal* bad = Box.LoadBal(platform::FileOpenRead(Dir / "bad.bal"), "Broken");
     ASSERT_NE(bad, nullptr);
     EXPECT_EQ(bad->AnimationNames, std::vector<std::string>{"Untitled0"});
-    EXPECT_EQ(Box.FindBal("Broken"), nullptr); // a later request reads it again
+    EXPECT_EQ(Box.FindBal("broken"), bad);
+
+    std::vector<std::uint8_t> damaged = WriteBal(Bundle());
+    damaged[platform::LoadU32(&damaged[16]) + 1] = 'X'; // the bank's magic
+    Dir.Write("partial.bal", damaged);
+    TBal* partial = Box.LoadBal(platform::FileOpenRead(Dir / "partial.bal"), "Partial");
+    EXPECT_EQ(partial->Images->BankEmpty, 1);
+    const std::size_t listed = Box.Bals.size();
+    EXPECT_EQ(Box.FindBal("PARTIAL"), partial);
+    EXPECT_EQ(Box.Bals.size(), listed);
     EXPECT_EQ(Box.FindBal("none"), nullptr);
 }
 
