@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct SDL_Window;
+
 namespace platform {
 
 struct ViewRect {
@@ -77,6 +79,9 @@ public:
     std::string VideoDriver() const;
     unsigned long X11Window() const;
     ViewRect OutputView() const;
+    // The window system's window, for what must be parented to it (message
+    // boxes); none while closed.
+    SDL_Window* NativeWindow() const;
 
 private:
     struct Impl;

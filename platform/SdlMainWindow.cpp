@@ -173,4 +173,6 @@ unsigned long SdlMainWindow::X11Window() const {
 
 ViewRect SdlMainWindow::OutputView() const { return Self->View(); }
 
+SDL_Window* SdlMainWindow::NativeWindow() const { return Self->Window; }
+
 } // namespace platform
