@@ -76,7 +76,9 @@ int OpenFileHandleCount();
 
 // Writes the whole file so that a crash or a full disk never leaves a torn
 // file in its place: a temporary file beside it, flushed, then renamed over
-// it. False (and the old file untouched) on any failure.
+// it, and the folder synced so that the rename lasts. False on any failure:
+// the old file is untouched when the failure comes before the rename; a
+// folder that cannot be synced after it is reported all the same.
 bool WriteFileAtomic(std::string_view name, std::span<const std::uint8_t> data);
 // Makes the folder (one level) when it is missing.
 bool EnsureDirectory(std::string_view name);
