@@ -1,6 +1,5 @@
 #include "platform/MainWindow.h"
 
-#include "platform/Png.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -92,7 +91,5 @@ const std::uint8_t* HeadlessMainWindow::ClientPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width || y >= Height) return nullptr;
     return Pixels.data() + static_cast<std::ptrdiff_t>(Height - 1 - y) * Stride + x * 3;
 }
-
-bool HeadlessMainWindow::WritePng(const std::string& path) const { return platform::WritePng(path, ClientView()); }
 
 } // namespace platform

@@ -114,7 +114,6 @@ public:
     DibView ClientView() const;
     // The colour bytes of client pixel (x, y): blue, green, red.
     const std::uint8_t* ClientPixel(int x, int y) const;
-    bool WritePng(const std::string& path) const;
 
     std::string Caption;
     // Every rectangle drawn, cut to the client area, in order; a call that

@@ -2,7 +2,7 @@
 
 #include "graphics/TextLayout.h"
 #include "platform/FreeTypeGlyphs.h"
-#include "platform/Png.h"
+#include "tests/fixtures/Png.h"
 
 #include <gtest/gtest.h>
 
@@ -88,20 +88,20 @@ TEST_P(TextGolden, LineMatchesItsPicture) {
     const std::string golden = std::string(PELMIRA_GOLDEN_DIR) + "/" + name + ".png";
     const TDIBUnit& picture = *box.BackBuffer;
     if (std::getenv("PELMIRA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(platform::WritePng(golden, ViewOf(picture))) << golden;
+        ASSERT_TRUE(fixtures::WritePng(golden, ViewOf(picture))) << golden;
         return;
     }
-    platform::PngPicture expected;
-    ASSERT_TRUE(platform::ReadPng(golden, expected)) << "no picture " << golden;
-    platform::PngPicture actual;
-    ASSERT_TRUE(platform::DecodePng(platform::EncodePng(ViewOf(picture)), actual));
+    fixtures::PngPicture expected;
+    ASSERT_TRUE(fixtures::ReadPng(golden, expected)) << "no picture " << golden;
+    fixtures::PngPicture actual;
+    ASSERT_TRUE(fixtures::DecodePng(fixtures::EncodePng(ViewOf(picture)), actual));
     ASSERT_EQ(actual.Width, expected.Width);
     ASSERT_EQ(actual.Height, expected.Height);
     int differences = 0;
     for (std::size_t i = 0; i < actual.Rgb.size(); i += 3)
         if (std::memcmp(&actual.Rgb[i], &expected.Rgb[i], 3) != 0) ++differences;
     if (differences != 0) {
-        platform::WritePng(name + ".actual.png", ViewOf(picture));
+        fixtures::WritePng(name + ".actual.png", ViewOf(picture));
         ADD_FAILURE() << differences << " pixels differ from " << golden << "; the drawing is in " << name
                       << ".actual.png";
     }

@@ -1,6 +1,6 @@
 #include "platform/MainWindow.h"
 
-#include "platform/Png.h"
+#include "tests/fixtures/Png.h"
 #include "tests/fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +120,8 @@ TEST(Png, HoldsThePictureTopDownInRgb) {
     for (int bits : {8, 24, 32}) {
         SCOPED_TRACE(bits);
         Picture pic(5, 3, bits);
-        platform::PngPicture png;
-        ASSERT_TRUE(platform::DecodePng(platform::EncodePng(pic.View()), png));
+        fixtures::PngPicture png;
+        ASSERT_TRUE(fixtures::DecodePng(fixtures::EncodePng(pic.View()), png));
         ASSERT_EQ(png.Width, 5);
         ASSERT_EQ(png.Height, 3);
         for (int y = 0; y < 3; ++y)
@@ -140,7 +140,7 @@ TEST(Png, HoldsThePictureTopDownInRgb) {
             }
     }
     DibView none;
-    EXPECT_TRUE(platform::EncodePng(none).empty());
+    EXPECT_TRUE(fixtures::EncodePng(none).empty());
 }
 
 TEST(Png, TheHeadlessWindowWritesWhatItShows) {
@@ -149,12 +149,12 @@ TEST(Png, TheHeadlessWindowWritesWhatItShows) {
     ASSERT_TRUE(w.Open("t", 6, 4));
     Picture pic(6, 4);
     w.DrawDib(0, 0, pic.View());
-    ASSERT_TRUE(w.WritePng(dir / "frame.png"));
-    platform::PngPicture png;
-    ASSERT_TRUE(platform::DecodePng(dir.Read("frame.png"), png));
+    ASSERT_TRUE(fixtures::WritePng(dir / "frame.png", w.ClientView()));
+    fixtures::PngPicture png;
+    ASSERT_TRUE(fixtures::DecodePng(dir.Read("frame.png"), png));
     EXPECT_EQ(png.Width, 6);
     EXPECT_EQ(png.Rgb[(3 * 6 + 5) * 3], 8); // red of (5, 3)
-    EXPECT_FALSE(w.WritePng(dir / "no-such-folder/frame.png"));
+    EXPECT_FALSE(fixtures::WritePng(dir / "no-such-folder/frame.png", w.ClientView()));
 }
 
 } // namespace
