@@ -60,6 +60,18 @@ TEST(GamePaths, EveryPartIsMatchedWithoutRegardToAsciiCase) {
     EXPECT_EQ(platform::ResolveGamePath(root + "saves\\New\\File.Sav"), root + "Saves/New/File.Sav");
 }
 
+// Bytes that are not Shift-JIS cannot be converted, so such a part is taken
+// as it is; folding it would fold second bytes as letters (0x85 0x41 is no
+// character, but its 0x41 is no letter either).
+TEST(GamePaths, APartThatIsNotShiftJisMatchesOnlyExactly) {
+    fixtures::TempDir dir;
+    dir.Write("\x85" "ax.bin", {1});
+    const std::string root = dir.Path() + "/";
+    EXPECT_FALSE(platform::FileExists(root + "\x85" "Ax.bin"));
+    EXPECT_EQ(platform::ResolveGamePath(root + "\x85" "Ax.bin"), root + "\x85" "Ax.bin");
+    EXPECT_TRUE(platform::FileExists(root + "\x85" "ax.bin"));
+}
+
 TEST(GamePaths, AnExactMatchWinsOverAnotherCase) {
     fixtures::TempDir dir;
     dir.Write("a.txt", {1});
