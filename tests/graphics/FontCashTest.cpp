@@ -189,22 +189,30 @@ TEST_F(FontCashTest, SupersampledGlyphsAverageFourPixelsAndGetAHaloRightAndBelow
     EXPECT_EQ(m.gmptGlyphOrigin.y, -1); // halved toward zero
 }
 
-TEST_F(FontCashTest, SupersampledGlyphsAreCutAtBothSidesOfTheCell) {
+// A negative bearing moves the box left, as the direct path does through the
+// origin, instead of cutting the ink left of the cell; ink right of the
+// double-width cell is cut.
+TEST_F(FontCashTest, SupersampledGlyphsKeepInkLeftOfTheCell) {
     Cash.SetFont(Font(-20));
-    // A negative bearing puts two columns left of the cell: they are dropped.
     Glyphs.SetGlyph(CodeA, ShapeFromRows({"##.#", "##.#"}, -2, 10, 40));
+    Glyphs.SetGlyph(CodeC, ShapeFromRows({"##.#", "##.#"}, -3, 10, 40));
     // Columns 38 to 41: the last two lie beyond the double-size cell.
     Glyphs.SetGlyph(CodeB, ShapeFromRows({"####", "####"}, 38, 10, 40));
     GlyphMetrics m;
     const std::uint8_t* box = Cash.GetGlyph(CodeA, m);
     ASSERT_EQ(m.gmBlackBoxX, 22u);
     ASSERT_EQ(m.gmBlackBoxY, 3u);
-    EXPECT_EQ(Pixel(box, m, 0, 1), 0);
-    EXPECT_EQ(Pixel(box, m, 1, 1), Cash.GammaTable[32]);
-    EXPECT_EQ(Pixel(box, m, 2, 1), 1);
-    EXPECT_EQ(Picture(box, m)[1], ".+o...................");
+    EXPECT_EQ(m.gmptGlyphOrigin.x, -1);
+    EXPECT_EQ(Picture(box, m)[1], ".#+o..................");
+
+    // An odd bearing moves one box pixel further and the outline one
+    // double-size column right inside it.
+    box = Cash.GetGlyph(CodeC, m);
+    EXPECT_EQ(m.gmptGlyphOrigin.x, -2);
+    EXPECT_EQ(Picture(box, m)[1], ".+++o.................");
 
     box = Cash.GetGlyph(CodeB, m);
+    EXPECT_EQ(m.gmptGlyphOrigin.x, 0);
     EXPECT_EQ(Picture(box, m)[1], "....................#.");
 }
 
