@@ -19,7 +19,9 @@ FIXED DoubleToFixed(double value) {
 namespace {
 
 // Bytes in a box row of a glyph w pixels wide with its halo ring.
-std::size_t RingRowBytes(std::size_t w) { return (w + 5) / 4 * 4; }
+std::size_t RingRowBytes(std::size_t w) {
+    return platform::GlyphRowBytes(GlyphFormat::Gray, static_cast<std::uint32_t>(w + 2));
+}
 
 std::size_t NonNegative(std::int32_t v) { return v > 0 ? static_cast<std::size_t>(v) : 0; }
 

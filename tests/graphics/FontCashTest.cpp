@@ -32,7 +32,7 @@ TFont Font(std::int32_t height, const char* face = "ＭＳ ゴシック") {
 // The W x H area of a glyph box, one character a pixel: '.' transparent, 'o'
 // halo, '#' full coverage, '+' any other coverage.
 std::vector<std::string> Picture(const std::uint8_t* box, const GlyphMetrics& m) {
-    const std::size_t stride = (m.gmBlackBoxX + 3) / 4 * 4;
+    const std::size_t stride = platform::GlyphRowBytes(platform::GlyphFormat::Gray, m.gmBlackBoxX);
     std::vector<std::string> rows;
     for (std::size_t y = 0; y < m.gmBlackBoxY; ++y) {
         std::string row;
@@ -46,7 +46,7 @@ std::vector<std::string> Picture(const std::uint8_t* box, const GlyphMetrics& m)
 }
 
 std::uint8_t Pixel(const std::uint8_t* box, const GlyphMetrics& m, std::size_t x, std::size_t y) {
-    return box[y * ((m.gmBlackBoxX + 3) / 4 * 4) + x];
+    return box[y * platform::GlyphRowBytes(platform::GlyphFormat::Gray, m.gmBlackBoxX) + x];
 }
 
 class FontCashTest : public ::testing::Test {
@@ -281,7 +281,7 @@ TEST_F(FontCashTest, RasterizeStaysInsideTheBoxItIsGiven) {
         ASSERT_TRUE(cash.Rasterize(CodeA, m, box.data(), box.size()));
         EXPECT_EQ(m.gmBlackBoxX, c.Width) << c.Height << " " << c.BoxSize;
         EXPECT_EQ(m.gmBlackBoxY, c.Rows) << c.Height << " " << c.BoxSize;
-        EXPECT_LE((m.gmBlackBoxX + 3) / 4 * 4 * m.gmBlackBoxY, c.BoxSize);
+        EXPECT_LE(platform::GlyphRowBytes(platform::GlyphFormat::Gray, m.gmBlackBoxX) * m.gmBlackBoxY, c.BoxSize);
     }
 }
 
