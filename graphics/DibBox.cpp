@@ -42,15 +42,22 @@ int StoredMMX = 0;
 
 } // namespace
 
-int DetectMMX() {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid_max(0, nullptr) >= 1 && __get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
-        const int bits = static_cast<int>(edx & 0x00800000u);
+int KeepMMXBits(unsigned maxLeaf, unsigned leaf1Edx) {
+    if (maxLeaf >= 1) {
+        const int bits = static_cast<int>(leaf1Edx & 0x00800000u);
         if (bits != 0) StoredMMX = bits;
     }
-#endif
     return StoredMMX;
+}
+
+int DetectMMX() {
+    unsigned maxLeaf = 0, edx = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0;
+    maxLeaf = __get_cpuid_max(0, nullptr);
+    if (maxLeaf >= 1 && !__get_cpuid(1, &eax, &ebx, &ecx, &edx)) maxLeaf = 0;
+#endif
+    return KeepMMXBits(maxLeaf, edx);
 }
 
 TDIBBox::TDIBBox()

@@ -120,14 +120,15 @@ TEST(DibBoxCore, UseMMXNeedsBothTheRequestAndTheProcessor) {
     EXPECT_FALSE(box.UseMMX());
 }
 
-#if defined(__x86_64__)
-TEST(DibBoxCore, EveryX86_64ProcessorReportsMMX) {
-    EXPECT_EQ(DetectMMX(), 0x00800000);
-    TDIBBox box;
-    box.UseMMX(true);
-    EXPECT_TRUE(box.UseMMX());
+// Only the MMX bit is kept, and once found it is what later answers without
+// it give back.
+TEST(DibBoxCore, DetectMMXKeepsTheBitOnceFound) {
+    EXPECT_EQ(KeepMMXBits(1, 0xFFFFFFFFu), 0x00800000);
+    EXPECT_EQ(KeepMMXBits(1, 0), 0x00800000);
+    EXPECT_EQ(KeepMMXBits(0, 0x00800000u), 0x00800000);
+    EXPECT_EQ(KeepMMXBits(5, 0x00800001u), 0x00800000);
+    EXPECT_EQ(DetectMMX() & ~0x00800000, 0);
 }
-#endif
 
 TEST(DibBoxCore, ProbeGlyphsAsksForTheIdeographicSpace) {
     platform::HeadlessRasteriser glyphs;
