@@ -39,6 +39,8 @@ bool ReadArcgIndex(std::span<const std::uint8_t> index, const ArcgHeader& header
                    std::vector<ArcgDirectory>& directories) {
     directories.clear();
     platform::ByteReader in(index);
+    // A directory record takes at least ten bytes of the index.
+    if (header.DirectoryCount > index.size() / 10) return false;
     std::vector<ArcgDirectory> found(header.DirectoryCount);
     for (ArcgDirectory& dir : found) {
         std::uint32_t tableOffset = 0, count = 0;

@@ -34,7 +34,7 @@ bool TMBF::Read(std::string_view path, platform::FileHandle handle) {
     if (start < 0 || length < start) return false;
 
     std::uint8_t headBytes[MbfHeaderSize];
-    if (platform::FileRead(handle, headBytes, MbfHeaderSize) != MbfHeaderSize) return false;
+    if (!platform::FileReadExact(handle, headBytes, MbfHeaderSize)) return false;
     MbfHeader header;
     if (!ReadMbfHeader(headBytes, header)) return false;
 

@@ -52,7 +52,7 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
     const std::int64_t available = length - start;
 
     std::uint8_t head[PictureFileHeaderSize];
-    if (platform::FileRead(handle, head, PictureFileHeaderSize) < PictureFileHeaderSize) return;
+    if (!platform::FileReadExact(handle, head, PictureFileHeaderSize)) return;
 
     if (std::memcmp(head + 6, "JFIF", 4) == 0) {
         // The caller gives the length; the copy stops early when the file
@@ -100,7 +100,7 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
     if (!plain && !packed) return;
 
     std::uint8_t infoBytes[BitmapInfoHeaderSize];
-    if (platform::FileRead(handle, infoBytes, BitmapInfoHeaderSize) < BitmapInfoHeaderSize) return;
+    if (!platform::FileReadExact(handle, infoBytes, BitmapInfoHeaderSize)) return;
     platform::ByteReader infoReader(infoBytes, sizeof infoBytes);
     const BitmapInfoHeader info = ReadBitmapInfoHeader(infoReader);
 
