@@ -1,5 +1,7 @@
 #include "graphics/FontCash.h"
 
+#include "platform/Saturate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -69,9 +71,7 @@ void TFontCash::SetFont(const TFont& font) {
         if (!DoubleFont) DoubleFont = std::make_unique<TFont>();
         DoubleFont->Assign(font);
         const std::int64_t doubled = 2 * static_cast<std::int64_t>(font.Height);
-        DoubleFont->Height = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(doubled, std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max()));
+        DoubleFont->Height = platform::SaturateInt32(doubled);
         Supersample = 2;
         DoubleFace = Glyphs->OpenFont(DoubleFont->Name, DoubleFont->Height);
     }
