@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace fixtures;
@@ -29,8 +31,8 @@ class BundleTest : public ::testing::Test {
 protected:
     // Loads a bundle that stands a few bytes into a file, as in an archive.
     TBal* Load(const Bytes& bytes, bool* ok = nullptr) {
-        Bytes file(5, 0xEE);
-        file.insert(file.end(), bytes.begin(), bytes.end());
+        Bytes file(bytes.size() + 5, 0xEE);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + 5);
         Dir.Write("b.bal", file);
         platform::FileHandle h = platform::FileOpenRead(Dir / "b.bal");
         platform::FileSeek(h, 5, platform::SeekFrom::Begin);

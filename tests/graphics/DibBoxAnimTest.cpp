@@ -3,6 +3,7 @@
 #include "graphics/Mbf.h"
 #include "graphics/Soanm.h"
 #include "platform/ByteReader.h"
+#include "platform/Random.h"
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/TempDir.h"
@@ -72,6 +73,8 @@ protected:
     TDIBBox Box;
     TDIBUnit Background;
     fixtures::TempDir Dir;
+    // The run's shared generator, for tests that point the compositor at one.
+    platform::Random Shared{0};
 };
 
 TEST_F(AnimTest, EightBitImagesSkipIndexZeroUnlessOpaque) {
@@ -222,8 +225,9 @@ TEST_F(AnimTest, RandomWaits) {
     }
     // Otherwise 1 to the argument ticks, from the shared generator.
     TBal* bal = Load(Bundle({{"R", {Op(6, 3, 0), Op(0, 0, 0)}}}), "R3");
-    platform::Random shared(12345);
-    Box.Rng = &shared;
+    Shared = platform::Random(12345);
+    platform::Random& shared = Shared;
+    Box.Rng = &Shared;
     for (int round = 0; round < 20; ++round) {
         platform::Random copy(shared.GetState());
         const int expected = 1 + copy.Rand31() % 3;

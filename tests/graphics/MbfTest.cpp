@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -43,8 +44,8 @@ protected:
     // Writes the set behind a few bytes of something else, as in an archive,
     // and loads it from a handle positioned at its first byte.
     bool LoadSet(TMBF& set, const Bytes& bytes) {
-        Bytes file(Lead, 0xEE);
-        file.insert(file.end(), bytes.begin(), bytes.end());
+        Bytes file(Lead + bytes.size(), 0xEE);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + Lead);
         Dir.Write("set.mbf", file);
         const platform::FileHandle handle = platform::FileOpenRead(SetPath());
         EXPECT_NE(handle, platform::NoFileHandle);

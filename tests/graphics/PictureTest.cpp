@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -24,9 +25,9 @@ protected:
     // Writes the bytes behind a few bytes of something else, as an entry
     // inside an archive would stand, and opens a handle at the picture.
     platform::FileHandle OpenAt(const Bytes& bytes, const Bytes& after = {}) {
-        Bytes file(Lead, 0xEE);
-        file.insert(file.end(), bytes.begin(), bytes.end());
-        file.insert(file.end(), after.begin(), after.end());
+        Bytes file(Lead + bytes.size() + after.size(), 0xEE);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + Lead);
+        std::copy(after.begin(), after.end(), file.begin() + Lead + static_cast<std::ptrdiff_t>(bytes.size()));
         Dir.Write("pic.bin", file);
         platform::FileHandle h = platform::FileOpenRead(Dir / "pic.bin");
         EXPECT_NE(h, platform::NoFileHandle);

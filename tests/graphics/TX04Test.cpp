@@ -25,13 +25,13 @@ constexpr std::uint8_t Untouched = 0xA5;
 
 // A stream of the given size, stored bytes and tokens.
 Bytes Stream(int w, int h, std::uint8_t first, std::uint8_t second, const Bytes& tokens, const char* magic = "TX04") {
-    Bytes s(TX04HeaderSize);
+    Bytes s(TX04HeaderSize + tokens.size());
     std::copy(magic, magic + 4, s.begin());
     platform::StoreU16(s.data() + 4, static_cast<std::uint16_t>(w));
     platform::StoreU16(s.data() + 6, static_cast<std::uint16_t>(h));
     s[8] = first;
     s[9] = second;
-    s.insert(s.end(), tokens.begin(), tokens.end());
+    std::copy(tokens.begin(), tokens.end(), s.begin() + TX04HeaderSize);
     return s;
 }
 
