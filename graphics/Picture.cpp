@@ -145,10 +145,14 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
         if (fileSize > available || fileSize < std::uint64_t{dataOffset} + TX04HeaderSize) return;
         const std::uint64_t stated = fileSize - dataOffset;
         if (!TX04CanHold(stated, rows)) return;
+        // The stream's own header first: a size that disagrees costs no read
+        // of the stream it claims.
+        std::uint8_t streamHead[TX04HeaderSize];
+        if (!platform::FileReadAt(handle, start + dataOffset, streamHead, sizeof streamHead)) return;
+        int w = 0, h = 0;
+        if (!ReadTX04Size(streamHead, w, h) || w != stride || h != info.Height) return;
         stream.resize(static_cast<std::size_t>(std::min(stated, TX04LongestStream(rows))));
         if (!platform::FileReadAt(handle, start + dataOffset, stream.data(), stream.size())) return;
-        int w = 0, h = 0;
-        if (!ReadTX04Size(stream, w, h) || w != stride || h != info.Height) return;
         // The next image of a set starts right behind this one.
         if (!close) platform::FileSeek(handle, start + fileSize, platform::SeekFrom::Begin);
     } else {
