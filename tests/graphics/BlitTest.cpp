@@ -335,6 +335,13 @@ TEST_F(BlitTest, DrawHLineWritesItsColourAndStopsAtTheRowEnd) {
     Box.DrawHLine(dst.get(), 0, 0, 0, 0xFFFFFF);
     Box.DrawHLine(dst.get(), 0, 0, -4, 0xFFFFFF);
     EXPECT_TRUE(SamePixels(*dst, *before));
+
+    // The back buffer is marked before the run is clipped: a far run marks
+    // to the end of the range without overflowing and draws nothing.
+    const auto back = Copy(Back());
+    Box.DrawHLine(nullptr, 0x7FFFFFF0, 3, 0x7FFFFFFF, 0xFFFFFF);
+    EXPECT_EQ(Back().DirtyRight, 0x7FFFFFFF);
+    EXPECT_TRUE(SamePixels(Back(), *back));
 }
 
 TEST_F(BlitTest, FillAndInvertCoverEveryPixel) {

@@ -1,8 +1,12 @@
 #include "graphics/TX04.h"
 
+#include "graphics/DibUnit.h"
+#include "platform/Files.h"
+
 #include "platform/ByteReader.h"
 #include "tests/fixtures/PictureWriter.h"
 #include "tests/fixtures/TX04Writer.h"
+#include "tests/fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +25,13 @@ constexpr std::uint8_t Untouched = 0xA5;
 
 // A stream of the given size, stored bytes and tokens.
 Bytes Stream(int w, int h, std::uint8_t first, std::uint8_t second, const Bytes& tokens, const char* magic = "TX04") {
-    Bytes s(TX04HeaderSize);
+    Bytes s(TX04HeaderSize + tokens.size());
     std::copy(magic, magic + 4, s.begin());
     platform::StoreU16(s.data() + 4, static_cast<std::uint16_t>(w));
     platform::StoreU16(s.data() + 6, static_cast<std::uint16_t>(h));
     s[8] = first;
     s[9] = second;
-    s.insert(s.end(), tokens.begin(), tokens.end());
+    std::copy(tokens.begin(), tokens.end(), s.begin() + TX04HeaderSize);
     return s;
 }
 
@@ -299,7 +303,7 @@ TEST(TX04Decoder, EveryTruncationOfAValidStreamIsRejected) {
     }
 }
 
-TEST(BCPicture, StreamDecodesToTheDeltaCodedRows) {
+TEST(BCPicture, StreamHoldsTheDeltaCodedRowsAndLoadsWhole) {
     // The example of a 24-bit row: 10 20 30, 11 21 31, 12 22 32 is stored as
     // 10 20 30, 1 1 1, 1 1 1 and its fill bytes as they are.
     fixtures::Picture example;
@@ -314,6 +318,7 @@ TEST(BCPicture, StreamDecodesToTheDeltaCodedRows) {
         EXPECT_EQ(Bytes(out.begin(), out.begin() + 12), (Bytes{10, 20, 30, 1, 1, 1, 1, 1, 1, 0, 0, 0}));
     }
 
+    fixtures::TempDir dir;
     for (int bits : {8, 16, 24, 32}) {
         for (int width : {1, 3, 5, 13}) {
             for (TX04Mode mode : {TX04Mode::Full, TX04Mode::LiteralsOnly}) {
@@ -340,16 +345,26 @@ TEST(BCPicture, StreamDecodesToTheDeltaCodedRows) {
                 ASSERT_TRUE(ReadTX04Size(stream, w, h));
                 EXPECT_EQ(w, stride);
                 EXPECT_EQ(h, 5);
-                Bytes pixels = OutputFor(static_cast<std::size_t>(stride) * 5);
-                ASSERT_EQ(DecodeTX04(stream, pixels), stride * 5);
-                pixels.resize(static_cast<std::size_t>(stride) * 5);
-                if (bpp > 1) {
-                    for (int y = 0; y < 5; ++y) {
-                        std::uint8_t* row = pixels.data() + y * stride;
-                        for (int i = bpp; i < width * bpp; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
-                    }
+                Bytes stored = OutputFor(static_cast<std::size_t>(stride) * 5);
+                ASSERT_EQ(DecodeTX04(stream, stored), stride * 5);
+                stored.resize(static_cast<std::size_t>(stride) * 5);
+                // The first pixel of each row and the fill bytes are stored as
+                // they are; 8-bit rows are not delta coded at all.
+                for (int y = 0; y < 5; ++y) {
+                    const std::size_t row = static_cast<std::size_t>(y) * stride;
+                    const std::size_t kept = bpp > 1 ? static_cast<std::size_t>(bpp) : static_cast<std::size_t>(stride);
+                    EXPECT_TRUE(std::equal(stored.begin() + row, stored.begin() + row + kept, p.Pixels.begin() + row));
+                    EXPECT_TRUE(std::equal(stored.begin() + row + width * bpp, stored.begin() + row + stride,
+                                           p.Pixels.begin() + row + width * bpp));
                 }
-                EXPECT_EQ(pixels, p.Pixels);
+
+                // The loader undoes the delta step: the picture comes back whole.
+                dir.Write("p.bc", file);
+                const platform::FileHandle handle = platform::FileOpenRead(dir / "p.bc");
+                TDIBUnit unit;
+                unit.LoadImage(handle, 0, true);
+                ASSERT_NE(unit.Pixels, nullptr);
+                EXPECT_EQ(Bytes(unit.Pixels, unit.Pixels + static_cast<std::size_t>(stride) * 5), p.Pixels);
             }
         }
     }
