@@ -1,0 +1,55 @@
+#include "fuzz/FuzzSupport.h"
+
+#include "platform/Files.h"
+#include "tests/fixtures/TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fuzzsupport {
+
+namespace {
+
+// The fuzzing script hands each fuzzer a folder of its own on a memory file
+// system and removes it afterwards: a fuzzer runs every input in a fresh
+// process, and one killed for a crash or a hang could not clean up. Without
+// it (the replay in the test suite) the process makes its own folder, on
+// the memory file system when there is one.
+const std::string& InputPath() {
+    static std::unique_ptr<fixtures::TempDir> own;
+    static const std::string path = [] {
+        const char* given = std::getenv("PELMIRA_FUZZ_WORK");
+        if (given && *given) return std::string(given) + "/reader-input";
+        own = ::access("/dev/shm", W_OK) == 0 ? std::make_unique<fixtures::TempDir>("/dev/shm")
+                                               : std::make_unique<fixtures::TempDir>();
+        return *own / "reader-input";
+    }();
+    return path;
+}
+
+} // namespace
+
+std::string WriteInput(std::span<const std::uint8_t> data) {
+    const std::string& path = InputPath();
+    Require(fixtures::WriteFile(path, std::vector<std::uint8_t>(data.begin(), data.end())),
+            "cannot write the input file");
+    return path;
+}
+
+HandleCheck::HandleCheck() : Before(platform::OpenFileHandleCount()) {}
+
+HandleCheck::~HandleCheck() {
+    Require(platform::OpenFileHandleCount() == Before, "a file handle was left open");
+}
+
+void Require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+} // namespace fuzzsupport

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// What every fuzz target shares: the readers take files, not bytes, so each
+// input is written to a file first; and a reader must give back every handle
+// it opened, whatever the input.
+namespace fuzzsupport {
+
+// Writes the input to this process's input file, on a memory file system
+// when the machine has one (a disk file makes fuzzing several times slower),
+// and returns its path. The file is rewritten for every input.
+std::string WriteInput(std::span<const std::uint8_t> data);
+
+// Notes the open handles when made and aborts, so that the fuzzer records a
+// crash, when a run leaves one more or fewer behind.
+class HandleCheck {
+public:
+    HandleCheck();
+    ~HandleCheck();
+    HandleCheck(const HandleCheck&) = delete;
+    HandleCheck& operator=(const HandleCheck&) = delete;
+
+private:
+    int Before;
+};
+
+// Aborts with the message when the condition fails: a broken promise of a
+// reader counts as a crash, as an overrun does.
+void Require(bool condition, const char* what);
+
+} // namespace fuzzsupport
