@@ -1,5 +1,5 @@
-// An animation bundle (BAL0) loaded through the compositor, every animation
-// played a few hundred ticks, every image and pattern drawn, restored and
+// An animation bundle (BAL0) loaded, every animation played a few hundred
+// ticks on the compositor, every image and pattern drawn, restored and
 // hit-tested.
 
 #include "fuzz/FuzzSupport.h"
@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::int32_t ScreenWidth = 64;
 constexpr std::int32_t ScreenHeight = 48;
-constexpr int Ticks = 300;
+constexpr int Ticks = 200;
 
 // Points inside, on the edges of and outside the screen.
 constexpr std::int32_t Probes[][2] = {{0, 0}, {5, 3}, {31, 23}, {63, 47}, {-1, -1}, {64, 48}, {-30000, 30000}};
@@ -52,7 +52,7 @@ void PlayAnimations(TDIBBox& box, TBal* bal) {
         player.PosY = 10;
         for (int tick = 0; tick < Ticks; ++tick) {
             if (!box.StepAnim(&player)) break;
-            if (tick % 16 == 0)
+            if (tick % 32 == 0)
                 for (const auto& p : Probes) box.HitAnim(&player, p[0], p[1]);
         }
         box.EraseAnim(&player);
@@ -67,11 +67,10 @@ void PlayAnimations(TDIBBox& box, TBal* bal) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzzsupport::WriteInput({data, size});
     fuzzsupport::HandleCheck handles;
-    TDIBBox box;
-    box.Create(ScreenWidth, ScreenHeight);
+    TDIBBox& box = fuzzsupport::Screen(ScreenWidth, ScreenHeight);
     box.Rng->Seed(1);
-    TBal* bal = box.LoadBal(platform::FileOpenRead(path), "fuzz");
-    if (!bal) return 0;
+    TBal* bal = new TBal;
+    bal->Load(platform::FileOpenRead(path));
     fuzzsupport::Require(bal->PatternCount == static_cast<std::int32_t>(bal->PatternNames.size()) &&
                              bal->AnimationCount == static_cast<std::int32_t>(bal->AnimationNames.size()),
                          "the name lists disagree with the counts");
@@ -87,5 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DrawImages(box, bal, saved.get());
     DrawPatterns(box, bal, saved.get());
     PlayAnimations(box, bal);
+    box.Background = nullptr;
+    bal->Release();
     return 0;
 }

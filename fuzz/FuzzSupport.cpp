@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "graphics/DibBox.h"
 #include "platform/Files.h"
 #include "tests/fixtures/TempDir.h"
 
@@ -44,6 +45,12 @@ HandleCheck::HandleCheck() : Before(platform::OpenFileHandleCount()) {}
 
 HandleCheck::~HandleCheck() {
     Require(platform::OpenFileHandleCount() == Before, "a file handle was left open");
+}
+
+TDIBBox& Screen(std::int32_t width, std::int32_t height) {
+    static TDIBBox box;
+    box.Create(width, height);
+    return box;
 }
 
 void Require(bool condition, const char* what) {

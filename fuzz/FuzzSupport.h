@@ -8,6 +8,8 @@
 // What every fuzz target shares: the readers take files, not bytes, so each
 // input is written to a file first; and a reader must give back every handle
 // it opened, whatever the input.
+class TDIBBox;
+
 namespace fuzzsupport {
 
 // Writes the input to this process's input file, on a memory file system
@@ -27,6 +29,11 @@ public:
 private:
     int Before;
 };
+
+// A compositor whose back buffer is made anew at this size for each input;
+// the compositor itself lives as long as the process, since making one (its
+// blend table) would cost more than many a run.
+TDIBBox& Screen(std::int32_t width, std::int32_t height);
 
 // Aborts with the message when the condition fails: a broken promise of a
 // reader counts as a crash, as an overrun does.

@@ -68,8 +68,7 @@ void Exercise(const std::string& path, Mode mode, TDIBBox& box) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzzsupport::WriteInput({data, size});
     fuzzsupport::HandleCheck handles;
-    TDIBBox box;
-    box.Create(64, 48);
+    TDIBBox& box = fuzzsupport::Screen(64, 48);
     for (const Mode mode : {Mode::Whole, Mode::Lazy, Mode::Stated}) Exercise(path, mode, box);
     return 0;
 }

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::Require(unit.PixelBytes >= static_cast<std::size_t>(unit.Stride) * unit.Height,
                              "a picture smaller than its rows");
         if (unit.Width <= 0 || unit.Height <= 0) continue;
-        TDIBBox box;
-        box.Create(std::min(unit.Width, 512), std::min(unit.Height, 512));
+        TDIBBox& box = fuzzsupport::Screen(std::min(unit.Width, 512), std::min(unit.Height, 512));
         box.Draw(nullptr, &unit, 0, 0);
         box.DrawHalf(nullptr, &unit, 0, 0);
     }

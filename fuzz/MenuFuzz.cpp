@@ -79,8 +79,7 @@ void Work(TMenuMan& menu) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzzsupport::WriteInput({data, size});
     fuzzsupport::HandleCheck handles;
-    TDIBBox box;
-    box.Create(ScreenWidth, ScreenHeight);
+    TDIBBox& box = fuzzsupport::Screen(ScreenWidth, ScreenHeight);
     {
         TMenuMan menu(&box);
         menu.Load(path, platform::FileOpenRead(path));

@@ -26,8 +26,7 @@ void CheckWhole(const TDIBUnit& unit) {
 
 void DrawEverywhere(TDIBUnit& unit) {
     if (!unit.Pixels || unit.Width <= 0 || unit.Height <= 0) return;
-    TDIBBox box;
-    box.Create(std::clamp(unit.Width, 1, MaxScreen), std::clamp(unit.Height, 1, MaxScreen));
+    TDIBBox& box = fuzzsupport::Screen(std::clamp(unit.Width, 1, MaxScreen), std::clamp(unit.Height, 1, MaxScreen));
     const std::int32_t w = box.Width, h = box.Height;
     box.Draw(nullptr, &unit, 0, 0);
     box.Draw(nullptr, &unit, w - unit.Width, h - unit.Height);
