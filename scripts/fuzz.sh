@@ -26,6 +26,39 @@ build=${PELMIRA_FUZZ_BUILD:-$root/build-fuzz}
 out=$root/fuzz-out
 case $seconds in ''|*[!0-9]*) echo "seconds must be a whole number: $seconds" >&2; exit 2;; esac
 
+report() {
+  stat() { sed -n "s/^$1 *: *//p" "$2" 2>/dev/null | head -1; }
+  printf '\n%-12s %12s %9s %8s %8s %6s\n' target executions execs/s corpus crashes hangs
+  for name in "$@"; do
+    local f=$out/$name/default/fuzzer_stats
+    if [ ! -f "$f" ]; then
+      printf '%-12s %s\n' "$name" "(no statistics: see $out/$name.log)"
+      continue
+    fi
+    local execs time crashes hangs rate
+    execs=$(stat execs_done "$f")
+    time=$(stat run_time "$f")
+    crashes=$(stat saved_crashes "$f"); [ -n "$crashes" ] || crashes=$(stat unique_crashes "$f")
+    hangs=$(stat saved_hangs "$f"); [ -n "$hangs" ] || hangs=$(stat unique_hangs "$f")
+    rate=$(( time > 0 ? execs / time : 0 ))
+    printf '%-12s %12s %9s %8s %8s %6s\n' "$name" "$execs" "$rate" "$(stat corpus_count "$f")" "$crashes" "$hangs"
+  done
+  echo
+  echo "Crashes and hangs: $out/<target>/default/{crashes,hangs}/"
+  echo "Minimise one: PELMIRA_FUZZ_WORK=/dev/shm afl-tmin -m none -i <input> -o <output> -f /dev/shm/input -- $build/fuzz/fuzz_<target> /dev/shm/input"
+}
+
+if [ "$seconds" = 0 ]; then
+  if [ "$target" = all ]; then
+    targets=()
+    for d in "$out"/*/default; do [ -d "$d" ] && targets+=("$(basename "$(dirname "$d")")"); done
+  else
+    IFS=, read -r -a targets <<< "$target"
+  fi
+  report "${targets[@]}"
+  exit 0
+fi
+
 for tool in afl-gcc afl-g++ afl-fuzz; do
   command -v $tool >/dev/null || { echo "$tool is missing (Debian package afl++)" >&2; exit 1; }
 done
@@ -96,21 +129,4 @@ done
 wait
 
 # --- Report ----------------------------------------------------------------
-stat() { sed -n "s/^$1 *: *//p" "$2" 2>/dev/null | head -1; }
-printf '\n%-12s %12s %9s %8s %8s %6s\n' target executions execs/s corpus crashes hangs
-for name in "${targets[@]}"; do
-  f=$out/$name/default/fuzzer_stats
-  if [ ! -f "$f" ]; then
-    printf '%-12s %s\n' "$name" "(no statistics: see $out/$name.log)"
-    continue
-  fi
-  execs=$(stat execs_done "$f")
-  time=$(stat run_time "$f")
-  crashes=$(stat saved_crashes "$f"); [ -n "$crashes" ] || crashes=$(stat unique_crashes "$f")
-  hangs=$(stat saved_hangs "$f"); [ -n "$hangs" ] || hangs=$(stat unique_hangs "$f")
-  rate=$(( time > 0 ? execs / time : 0 ))
-  printf '%-12s %12s %9s %8s %8s %6s\n' "$name" "$execs" "$rate" "$(stat corpus_count "$f")" "$crashes" "$hangs"
-done
-echo
-echo "Crashes and hangs: $out/<target>/default/{crashes,hangs}/"
-echo "Minimise one: afl-tmin -i <input> -o <output> -- $build/fuzz/fuzz_<target> @@"
+report "${targets[@]}"
