@@ -50,9 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             TDIBUnit unit;
             unit.LoadImage(arc.Handle, arc.Size, true);
             arc.Reset();
-            if (unit.Pixels)
-                fuzzsupport::Require(unit.PixelBytes >= static_cast<std::size_t>(unit.Stride) * unit.Height,
-                                     "a picture smaller than its rows");
+            fuzzsupport::RequireWholeUnit(&unit);
         }
     }
     return 0;

@@ -53,6 +53,13 @@ TDIBBox& Screen(std::int32_t width, std::int32_t height) {
     return box;
 }
 
+void RequireWholeUnit(const TDIBUnit* unit) {
+    if (!unit || !unit->Pixels) return;
+    Require(unit->Width >= 0 && unit->Height >= 0 && unit->Stride >= 0, "a negative picture size");
+    Require(unit->PixelBytes >= static_cast<std::size_t>(unit->Stride) * static_cast<std::size_t>(unit->Height),
+            "a picture smaller than its rows");
+}
+
 void Require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);

@@ -9,6 +9,7 @@
 // input is written to a file first; and a reader must give back every handle
 // it opened, whatever the input.
 class TDIBBox;
+class TDIBUnit;
 
 namespace fuzzsupport {
 
@@ -34,6 +35,10 @@ private:
 // the compositor itself lives as long as the process, since making one (its
 // blend table) would cost more than many a run.
 TDIBBox& Screen(std::int32_t width, std::int32_t height);
+
+// A unit that holds a picture holds all of its rows; none, or one without
+// pixels, passes.
+void RequireWholeUnit(const TDIBUnit* unit);
 
 // Aborts with the message when the condition fails: a broken promise of a
 // reader counts as a crash, as an overrun does.

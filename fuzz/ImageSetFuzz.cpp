@@ -17,12 +17,6 @@ namespace {
 
 enum class Mode { Whole, Lazy, Stated };
 
-void CheckUnit(const TDIBUnit* unit) {
-    if (!unit || !unit->Pixels) return;
-    fuzzsupport::Require(unit->PixelBytes >= static_cast<std::size_t>(unit->Stride) * unit->Height,
-                         "a picture smaller than its rows");
-}
-
 void Exercise(const std::string& path, Mode mode, TDIBBox& box) {
     TMBF set;
     set.ReadWhole = mode == Mode::Whole;
@@ -42,7 +36,7 @@ void Exercise(const std::string& path, Mode mode, TDIBBox& box) {
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < count; ++i) {
             TDIBUnit* unit = set.GetUnit(i);
-            CheckUnit(unit);
+            fuzzsupport::RequireWholeUnit(unit);
             box.Draw(nullptr, unit, unit ? unit->X : 0, unit ? unit->Y : 0);
         }
     }
@@ -50,16 +44,16 @@ void Exercise(const std::string& path, Mode mode, TDIBBox& box) {
         const std::string name = set.Entries[static_cast<std::size_t>(i)]->Name;
         TDIBUnit* unit = set.FindUnit(name);
         fuzzsupport::Require(set.FindIndex(name) >= 0 && set.FindIndex(name) <= i, "a name not found");
-        CheckUnit(unit);
+        fuzzsupport::RequireWholeUnit(unit);
         box.Draw(nullptr, unit, 0, 0);
     }
     set.FindUnit("");
     set.FindUnit("base");
     for (TDIBUnit* unit : held) {
-        CheckUnit(unit);
+        fuzzsupport::RequireWholeUnit(unit);
         box.Draw(nullptr, unit, 0, 0);
     }
-    CheckUnit(set.Base.get());
+    fuzzsupport::RequireWholeUnit(set.Base.get());
     box.Draw(nullptr, set.Base.get(), 0, 0);
 }
 

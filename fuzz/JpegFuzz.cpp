@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         unit.LoadImage(platform::FileOpenRead(path), stated, true);
         if (!unit.Pixels) continue;
         fuzzsupport::Require(unit.BytesPerPixel == 3, "a JPEG picture that is not 24-bit");
-        fuzzsupport::Require(unit.PixelBytes >= static_cast<std::size_t>(unit.Stride) * unit.Height,
-                             "a picture smaller than its rows");
+        fuzzsupport::RequireWholeUnit(&unit);
         if (unit.Width <= 0 || unit.Height <= 0) continue;
         TDIBBox& box = fuzzsupport::Screen(std::min(unit.Width, 512), std::min(unit.Height, 512));
         box.Draw(nullptr, &unit, 0, 0);

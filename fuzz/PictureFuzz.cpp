@@ -10,19 +10,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
 // Large enough for the seeds to be drawn whole; larger pictures are drawn
 // clipped at their corners.
 constexpr std::int32_t MaxScreen = 512;
-
-void CheckWhole(const TDIBUnit& unit) {
-    if (!unit.Pixels) return;
-    fuzzsupport::Require(unit.Width >= 0 && unit.Height >= 0 && unit.Stride >= 0, "a negative picture size");
-    fuzzsupport::Require(unit.PixelBytes >= static_cast<std::size_t>(unit.Stride) * unit.Height,
-                         "a picture smaller than its rows");
-}
 
 void DrawEverywhere(TDIBUnit& unit) {
     if (!unit.Pixels || unit.Width <= 0 || unit.Height <= 0) return;
@@ -37,7 +31,7 @@ void DrawEverywhere(TDIBUnit& unit) {
     wide.Create(w, h, 32);
     box.Draw(&wide, &unit, 0, 0);
     const std::unique_ptr<TDIBUnit> copy = unit.Clone();
-    CheckWhole(*copy);
+    fuzzsupport::RequireWholeUnit(copy.get());
     box.Draw(nullptr, copy.get(), 1, 1);
     const std::unique_ptr<TDIBUnit> small = unit.Resized(std::max(1, w / 3), std::max(1, h / 2));
     if (small) box.Draw(nullptr, small.get(), 0, 0);
@@ -51,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         TDIBUnit unit;
         unit.LoadFromFileAndClose(platform::FileOpenRead(path));
-        CheckWhole(unit);
+        fuzzsupport::RequireWholeUnit(&unit);
         DrawEverywhere(unit);
     }
     {
@@ -62,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const platform::FileHandle h = platform::FileOpenRead(path);
         unit.LoadFromFile(h);
         platform::FileClose(h);
-        CheckWhole(unit);
+        fuzzsupport::RequireWholeUnit(&unit);
         DrawEverywhere(unit);
     }
     return 0;
