@@ -9,16 +9,19 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzzsupport::WriteInput({data, size});
     fuzzsupport::HandleCheck handles;
     const auto whole = static_cast<std::uint32_t>(size);
+    const bool jfif = size >= 10 && std::memcmp(data + 6, "JFIF", 4) == 0;
     for (const std::uint32_t stated : {whole, whole / 2, whole + 4096}) {
         TDIBUnit unit;
         unit.LoadImage(platform::FileOpenRead(path), stated, true);
         if (!unit.Pixels) continue;
-        fuzzsupport::Require(unit.BytesPerPixel == 3, "a JPEG picture that is not 24-bit");
+        // Mutated inputs lose their marker and are read as other pictures.
+        if (jfif) fuzzsupport::Require(unit.BytesPerPixel == 3, "a JPEG picture that is not 24-bit");
         fuzzsupport::RequireWholeUnit(&unit);
         if (unit.Width <= 0 || unit.Height <= 0) continue;
         TDIBBox& box = fuzzsupport::Screen(std::min(unit.Width, 512), std::min(unit.Height, 512));
