@@ -9,24 +9,20 @@
 #include <memory>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fuzzsupport {
 
 namespace {
 
 // The fuzzing script hands each fuzzer a folder of its own on a memory file
-// system and removes it afterwards: a fuzzer runs every input in a fresh
-// process, and one killed for a crash or a hang could not clean up. Without
-// it (the replay in the test suite) the process makes its own folder, on
-// the memory file system when there is one.
+// system and removes it afterwards (a child killed for a crash or a hang
+// cannot clean up). Without it (the replay in the test suite) the process
+// makes a folder of its own under the temporary directory.
 const std::string& InputPath() {
     static std::unique_ptr<fixtures::TempDir> own;
     static const std::string path = [] {
         const char* given = std::getenv("PELMIRA_FUZZ_WORK");
         if (given && *given) return std::string(given) + "/reader-input";
-        own = ::access("/dev/shm", W_OK) == 0 ? std::make_unique<fixtures::TempDir>("/dev/shm")
-                                               : std::make_unique<fixtures::TempDir>();
+        own = std::make_unique<fixtures::TempDir>();
         return *own / "reader-input";
     }();
     return path;

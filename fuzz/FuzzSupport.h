@@ -13,9 +13,11 @@ class TDIBUnit;
 
 namespace fuzzsupport {
 
-// Writes the input to this process's input file, on a memory file system
-// when the machine has one (a disk file makes fuzzing several times slower),
-// and returns its path. The file is rewritten for every input.
+// Writes the input to this process's input file and returns its path: in
+// the folder PELMIRA_FUZZ_WORK names (scripts/fuzz.sh puts it on a memory
+// file system, since a disk file makes fuzzing several times slower), or in
+// a temporary folder of the process's own. The file is rewritten for every
+// input.
 std::string WriteInput(std::span<const std::uint8_t> data);
 
 // Notes the open handles when made and aborts, so that the fuzzer records a
