@@ -38,13 +38,15 @@ report() {
     local execs time crashes hangs rate
     execs=$(stat execs_done "$f")
     time=$(stat run_time "$f")
-    crashes=$(stat saved_crashes "$f"); [ -n "$crashes" ] || crashes=$(stat unique_crashes "$f")
-    hangs=$(stat saved_hangs "$f"); [ -n "$hangs" ] || hangs=$(stat unique_hangs "$f")
+    # A resumed run moves the earlier finds to crashes.<date>/ and hangs.<date>/
+    # and counts from zero; the files tell the whole campaign.
+    crashes=$(find "$out/$name/default" -path '*/crashes*/id:*' -type f | wc -l)
+    hangs=$(find "$out/$name/default" -path '*/hangs*/id:*' -type f | wc -l)
     rate=$(( time > 0 ? execs / time : 0 ))
     printf '%-12s %12s %9s %8s %8s %6s\n' "$name" "$execs" "$rate" "$(stat corpus_count "$f")" "$crashes" "$hangs"
   done
   echo
-  echo "Crashes and hangs: $out/<target>/default/{crashes,hangs}/"
+  echo "Crashes and hangs: $out/<target>/default/{crashes,hangs}*/"
   echo "Minimise one: PELMIRA_FUZZ_WORK=/dev/shm afl-tmin -m none -i <input> -o <output> -f /dev/shm/input -- $build/fuzz/fuzz_<target> /dev/shm/input"
 }
 
