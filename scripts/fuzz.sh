@@ -5,9 +5,12 @@
 #   scripts/fuzz.sh [target|all] [seconds]
 #
 # target is a fuzz/<target>Fuzz.cpp, or several joined by commas (all of them
-# when left out or "all");
-# seconds is how long each runs (600 when left out). Each target runs on its
-# own core, at most PELMIRA_FUZZ_JOBS (4) at once. The queue, crashes and
+# when left out or "all"); seconds is how long each runs (600 when left out;
+# 0 runs nothing and prints the table of what fuzz-out/ holds). Each target
+# runs on its own core, at most PELMIRA_FUZZ_JOBS (4) at once, from its seeds
+# (written by fuzz/seeds/<target>Seeds.cpp), fuzz/seeds/<target>/ and its
+# regressions, with the dictionary fuzz/pelmira.dict (and fuzz/<target>.dict
+# when there is one). The queue, crashes and
 # hangs stay in fuzz-out/<target>/ (ignored by git); a later run resumes
 # there. Crashing inputs go, minimised (afl-tmin), into fuzz/regressions/
 # <target>/ once the fault is mended, where the test suite replays them.
@@ -71,7 +74,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=afl-gcc CXX=afl-g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPELMIRA_TESTS=OFF -DPELMIRA_BENCH=OFF -DPELMIRA_FUZZ=ON -DPELMIRA_FUZZ_AFL=ON -DPELMIRA_SANITIZE=OFF >/dev/null
 fi
-cmake --build "$build" --target fuzz_seed_files >/dev/null
+cmake --build "$build" --parallel 6 --target fuzz_seed_files >/dev/null
 read -r -a all_targets < <(tr ';' ' ' < "$build/fuzz/targets.txt"; echo) 
 if [ "$target" = all ]; then
   targets=("${all_targets[@]}")
