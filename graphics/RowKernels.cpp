@@ -6,7 +6,25 @@
 #include <cstring>
 
 void CopyRowBytes(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count) {
-    if (count > 0) std::memcpy(dst, src, static_cast<std::size_t>(count));
+    if (count <= 0) return;
+    // Rows of different units often lie at the same offset in their 4 KiB
+    // pages. When the destination is a little ahead of the source in that
+    // offset, a forward copy's loads meet its own recent stores at the same
+    // low address bits and wait for them; copied from the end, the loads
+    // stay behind the stores.
+    const std::uintptr_t ahead =
+        (reinterpret_cast<std::uintptr_t>(dst) - reinterpret_cast<std::uintptr_t>(src)) & 4095;
+    if (count < 256 || ahead == 0 || ahead >= 2048) {
+        std::memcpy(dst, src, static_cast<std::size_t>(count));
+        return;
+    }
+    std::int32_t left = count;
+    for (; left >= 32; left -= 32) {
+        std::uint8_t chunk[32];
+        std::memcpy(chunk, src + left - 32, 32);
+        std::memcpy(dst + left - 32, chunk, 32);
+    }
+    if (left > 0) std::memcpy(dst, src, static_cast<std::size_t>(left));
 }
 
 void CopyPixelsConvert(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n,

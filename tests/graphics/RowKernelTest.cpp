@@ -40,6 +40,29 @@ protected:
 
 TDIBBox* RowKernelTest::Box = nullptr;
 
+// Row copies take another path when the destination sits a little ahead of
+// the source within a 4 KiB page; every such offset, and the lengths around
+// the point where that path starts, copy exactly and touch nothing else.
+TEST_F(RowKernelTest, RowCopiesAreExactAtEveryPageOffset) {
+    const auto src = Bytes(4096 + 3000, 30);
+    std::vector<std::uint8_t> dst(3 * 4096 + 3000);
+    for (int ahead = 0; ahead < 4096; ahead += 5)
+        for (int count : {1, 31, 255, 256, 257, 300, 2400, 2999}) {
+            // The destination's offset from the source's, in the page.
+            const auto s = reinterpret_cast<std::uintptr_t>(src.data());
+            const auto d0 = reinterpret_cast<std::uintptr_t>(dst.data()) + 4096;
+            const std::size_t at = ((s + static_cast<std::uintptr_t>(ahead)) - d0) & 4095;
+            std::fill(dst.begin(), dst.end(), std::uint8_t{0xA5});
+            std::uint8_t* d = dst.data() + 4096 + at;
+            CopyRowBytes(d, src.data(), count);
+            const std::size_t begin = 4096 + at, end = begin + static_cast<std::size_t>(count);
+            bool exact = true;
+            for (std::size_t i = 0; i < dst.size() && exact; ++i)
+                exact = dst[i] == (i >= begin && i < end ? src[i - begin] : 0xA5);
+            ASSERT_TRUE(exact) << "ahead " << ahead << ", " << count << " bytes";
+        }
+}
+
 struct Steps {
     int Dst, Src, Old;
 };
