@@ -150,7 +150,7 @@ struct Registration {
         RegisterAtEveryLevel("SoftRuleWipe/moving", [](benchmark::State& st) { SoftRuleWipe(st, true); });
         RegisterAtEveryLevel("SoftRuleWipe/offset0", [](benchmark::State& st) { SoftRuleWipe(st, false); });
         for (int size : {2, 3, 8, 16, 31})
-            RegisterPlain("Mosaic/" + std::to_string(size), [size](benchmark::State& st) { Mosaic(st, size); });
+            RegisterAtEveryLevel("Mosaic/" + std::to_string(size), [size](benchmark::State& st) { Mosaic(st, size); });
         RegisterPlain("ShiftRow600/positive", [](benchmark::State& st) { ShiftRows(st, 1); });
         RegisterPlain("ShiftRow600/negative", [](benchmark::State& st) { ShiftRows(st, -1); });
     }

@@ -139,45 +139,15 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, std::int32_t size) {
         const auto band = static_cast<std::int32_t>(top);
         const std::uint8_t* s = At(*src, 0, band);
         std::uint8_t* first = At(*dst, 0, band);
-        std::uint8_t* const rowEnd = first + static_cast<std::ptrdiff_t>(W) * bpp;
+        // The next band's source row is asked for now: with small blocks the
+        // rows read are far apart, and the processor does not see them coming.
+        if (top + size < H) {
+            const std::uint8_t* next = At(*src, 0, static_cast<std::int32_t>(top + size));
+            for (std::int64_t i = 0; i < static_cast<std::int64_t>(W) * bpp; i += 64) __builtin_prefetch(next + i);
+        }
         // The band's first row, block by block from the source's first row...
         if (bpp == 3) {
-            // The colours of up to 64 blocks are read before any of them is
-            // laid down: source and destination rows often share their
-            // offset in the page, and a read right behind a write at the
-            // same low address bits would wait for the write to land.
-            static_assert(std::endian::native == std::endian::little);
-            std::uint64_t colours[64];
-            for (std::int64_t bx = 0, bw = firstBlock; bx < W;) {
-                int count = 0;
-                for (std::int64_t x = bx, w = bw; count < 64 && x < W; x += w, w = size) {
-                    const std::uint8_t* colour = s + x * 3;
-                    colours[count++] = colour[0] | static_cast<std::uint64_t>(colour[1]) << 8 |
-                                       static_cast<std::uint64_t>(colour[2]) << 16;
-                }
-                for (int k = 0; k < count; ++k, bx += bw, bw = size) {
-                    // Eight copies of the colour as three 8-byte words (in
-                    // the machine's little-endian order), laid down 24 bytes
-                    // at a time.
-                    const std::uint64_t c = colours[k];
-                    const std::uint64_t q0 = c | c << 24 | c << 48;
-                    const std::uint64_t q1 = c >> 16 | c << 8 | c << 32 | c << 56;
-                    const std::uint64_t q2 = c >> 8 | c << 16 | c << 40;
-                    std::uint8_t* p = first + bx * 3;
-                    std::uint8_t* const stop = first + std::min<std::int64_t>(bx + bw, W) * 3;
-                    for (; stop - p >= 24; p += 24) {
-                        std::memcpy(p, &q0, 8);
-                        std::memcpy(p + 8, &q1, 8);
-                        std::memcpy(p + 16, &q2, 8);
-                    }
-                    // Below eight pixels, two at a time in one word whose
-                    // two spare bytes (five past a last odd pixel) land on
-                    // the blocks to the right, which are laid down after
-                    // this one; only the row's last bytes must be exact.
-                    for (; p < stop && rowEnd - p >= 8; p += 6) std::memcpy(p, &q0, 8);
-                    for (; p < stop; p += 3) std::memcpy(p, &c, 3);
-                }
-            }
+            MosaicRow24(first, s, W, size);
         } else {
             for (std::int64_t bx = 0, bw = firstBlock; bx < W; bx += bw, bw = size) {
                 const std::uint8_t* colour = s + bx * 4;

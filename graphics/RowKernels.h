@@ -76,3 +76,7 @@ void WipeRuleRow24(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_
 void WipeRuleSoftRow24(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* old,
                        const std::uint8_t* rule, std::int32_t n, std::int32_t offset,
                        BlendTableRef table);
+// The first row of a mosaic band: n pixels of 3 bytes in blocks of size
+// (size >= 2; the first block size / 2 + 1 pixels), each the colour of the
+// source pixel at the block's first column.
+void MosaicRow24(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n, std::int32_t size);

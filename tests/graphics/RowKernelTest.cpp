@@ -348,3 +348,31 @@ TEST_F(RowKernelTest, FastFormsHandleEveryRowLength) {
 }
 
 } // namespace
+
+namespace {
+
+// Mosaic rows at every level against the block rule written out, on rows
+// of exactly their size, for every narrow width and block size and for
+// screen-wide rows.
+TEST_F(RowKernelTest, MosaicRowsMatchTheirBlocksAtEveryLevel) {
+    std::vector<int> widths;
+    for (int n = 1; n <= 70; ++n) widths.push_back(n);
+    widths.insert(widths.end(), {127, 128, 129, 800});
+    ForEachKernelSet([&] {
+        for (int n : widths)
+            for (int size : {2, 3, 4, 5, 6, 7, 8, 9, 16, 31, 33, 1000}) {
+                const auto src = Bytes(static_cast<std::size_t>(n) * 3, 40 + n);
+                auto dst = Bytes(static_cast<std::size_t>(n) * 3, 41);
+                MosaicRow24(dst.data(), src.data(), n, size);
+                const int first = size / 2 + 1;
+                bool exact = true;
+                for (int x = 0; x < n && exact; ++x) {
+                    const int bx = x < first ? 0 : first + (x - first) / size * size;
+                    for (int c = 0; c < 3; ++c) exact = exact && dst[3 * x + c] == src[3 * bx + c];
+                }
+                ASSERT_TRUE(exact) << n << " pixels, blocks of " << size;
+            }
+    });
+}
+
+} // namespace
