@@ -135,6 +135,10 @@ void TDIBBox::DrawAlphaUnit(TDIBUnit* dst, TDIBUnit* src, std::int32_t x, std::i
     std::uint8_t* d = At(*dst, v.DstX, v.DstY);
     const std::uint8_t* s = At(*src, v.SrcX, v.SrcY);
     for (std::int32_t r = 0; r < v.H; ++r, d += Down(*dst), s += Down(*src)) {
+        if (r + 1 < v.H) {
+            PrefetchRowStart(s + Down(*src), v.W * 4);
+            PrefetchRowStart(d + Down(*dst), v.W * dst->BytesPerPixel);
+        }
         if (dst->BytesPerPixel == 3) AlphaBlendRow24(d, s, v.W, BlendTable);
         else AlphaBlendRow(d, s, v.W, dst->BytesPerPixel - 3, BlendTable);
     }
@@ -167,6 +171,10 @@ void TDIBBox::DrawOpacityUnit(TDIBUnit* dst, TDIBUnit* src, std::int32_t x, std:
     std::uint8_t* d = At(*dst, v.DstX, v.DstY);
     const std::uint8_t* s = At(*src, v.SrcX, v.SrcY);
     for (std::int32_t r = 0; r < v.H; ++r, d += Down(*dst), s += Down(*src)) {
+        if (r + 1 < v.H) {
+            PrefetchRowStart(s + Down(*src), v.W * 4);
+            PrefetchRowStart(d + Down(*dst), v.W * dst->BytesPerPixel);
+        }
         if (dst->BytesPerPixel == 3) AlphaBlendRowOpacity24(d, s, v.W, BlendTable, o);
         else AlphaBlendRowOpacity(d, s, v.W, dst->BytesPerPixel - 3, BlendTable, o);
     }

@@ -45,6 +45,11 @@ void TDIBBox::CrossFade(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, std::int32_
     std::uint8_t* d = At(*dst, area.Left, area.Top);
     const std::uint8_t* od = At(*old, area.Left, area.Top);
     for (std::int32_t r = 0; r < area.Bottom - area.Top; ++r, s += Down(*src), d += Down(*dst), od += Down(*old)) {
+        if (r + 1 < area.Bottom - area.Top) {
+            PrefetchRowStart(s + Down(*src), n * sb);
+            PrefetchRowStart(od + Down(*old), n * ob);
+            PrefetchRowStart(d + Down(*dst), n * db);
+        }
         if (checker) {
             // The pattern follows the source's own rows, so that a picture
             // moved by one row keeps its squares.
@@ -106,6 +111,12 @@ void TDIBBox::WipeHard(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* ru
     const std::uint8_t* od = At(*old, 0, 0);
     const std::uint8_t* ru = At(*rule, 0, 0);
     for (std::int32_t r = 0; r < h; ++r, s += Down(*src), d += Down(*dst), od += Down(*old), ru += Down(*rule)) {
+        if (r + 1 < h) {
+            PrefetchRowStart(s + Down(*src), n * src->BytesPerPixel);
+            PrefetchRowStart(od + Down(*old), n * old->BytesPerPixel);
+            PrefetchRowStart(d + Down(*dst), n * dst->BytesPerPixel);
+            PrefetchRowStart(ru + Down(*rule), n);
+        }
         if (packed) WipeRuleRow24(d, s, od, ru, n, t, reverse);
         else WipeRuleRow(d, s, od, ru, n, dst->BytesPerPixel, src->BytesPerPixel, old->BytesPerPixel, t, reverse);
     }
@@ -123,6 +134,12 @@ void TDIBBox::WipeRuleSoft(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit
     const std::uint8_t* od = At(*old, 0, 0);
     const std::uint8_t* ru = At(*rule, 0, 0);
     for (std::int32_t r = 0; r < h; ++r, s += Down(*src), d += Down(*dst), od += Down(*old), ru += Down(*rule)) {
+        if (r + 1 < h) {
+            PrefetchRowStart(s + Down(*src), n * src->BytesPerPixel);
+            PrefetchRowStart(od + Down(*old), n * old->BytesPerPixel);
+            PrefetchRowStart(d + Down(*dst), n * dst->BytesPerPixel);
+            PrefetchRowStart(ru + Down(*rule), n);
+        }
         if (packed) WipeRuleSoftRow24(d, s, od, ru, n, offset, BlendTable);
         else WipeRuleSoftRow(d, s, od, ru, n, dst->BytesPerPixel, src->BytesPerPixel, old->BytesPerPixel, offset,
                              BlendTable);

@@ -80,3 +80,12 @@ void WipeRuleSoftRow24(std::uint8_t* dst, const std::uint8_t* src, const std::ui
 // (size >= 2; the first block size / 2 + 1 pixels), each the colour of the
 // source pixel at the block's first column.
 void MosaicRow24(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n, std::int32_t size);
+
+// Asks for the first bytes of a row about to be walked. Rows of a unit are
+// walked from the top, which is downward in memory, so each new row starts
+// where the processor's own prefetching has not looked; the first lines
+// fetched early set it going.
+inline void PrefetchRowStart(const std::uint8_t* row, std::int32_t bytes) {
+    const std::int32_t ahead = bytes < 512 ? bytes : 512;
+    for (std::int32_t i = 0; i < ahead; i += 64) __builtin_prefetch(row + i);
+}
