@@ -11,10 +11,12 @@ void CopyRowBytes(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count
     // pages. When the destination is a little ahead of the source in that
     // offset, a forward copy's loads meet its own recent stores at the same
     // low address bits and wait for them; copied from the end, the loads
-    // stay behind the stores.
+    // stay behind the stores. Further ahead, the stores have mostly landed
+    // by the time the loads reach their offset, and the library copy is
+    // faster.
     const std::uintptr_t ahead =
         (reinterpret_cast<std::uintptr_t>(dst) - reinterpret_cast<std::uintptr_t>(src)) & 4095;
-    if (count < 256 || ahead == 0 || ahead >= 2048) {
+    if (count < 256 || ahead == 0 || ahead >= 256) {
         std::memcpy(dst, src, static_cast<std::size_t>(count));
         return;
     }
