@@ -10,6 +10,7 @@
 #include "bench/PairedTiming.h"
 #include "graphics/DibBox.h"
 #include "graphics/RowKernels.h"
+#include "graphics/Stretch.h"
 #include "tests/fixtures/Units.h"
 
 #include <benchmark/benchmark.h>
@@ -133,6 +134,26 @@ void ShiftRows(benchmark::State& state, int sign) {
     });
 }
 
+// The other full-screen steps, which have one form only.
+void HalfBrightness(benchmark::State& state) {
+    Scene& s = TheScene();
+    Paired(state, Screen24, Screen24, [&] { s.Box.DrawHalf(nullptr, s.Src, 0, 0); });
+}
+
+void Invert(benchmark::State& state) {
+    Scene& s = TheScene();
+    Paired(state, Screen24, Screen24, [&] { s.Box.Invert(s.Old); });
+}
+
+// The zoom transitions' nearest-neighbour stretch of 60 % of the screen
+// onto all of it: each destination byte written, each source row read.
+void Zoom(benchmark::State& state) {
+    Scene& s = TheScene();
+    const int w = W * 6 / 10, h = H * 6 / 10;
+    Paired(state, std::size_t{W} * 3 * h, Screen24,
+           [&] { StretchUnit(s.Box.BackBuffer.get(), 0, 0, W, H, s.Src, (W - w) / 2, (H - h) / 2, w, h); });
+}
+
 struct Registration {
     Registration() {
         using bench::RegisterAtEveryLevel;
@@ -153,6 +174,9 @@ struct Registration {
             RegisterAtEveryLevel("Mosaic/" + std::to_string(size), [size](benchmark::State& st) { Mosaic(st, size); });
         RegisterPlain("ShiftRow600/positive", [](benchmark::State& st) { ShiftRows(st, 1); });
         RegisterPlain("ShiftRow600/negative", [](benchmark::State& st) { ShiftRows(st, -1); });
+        RegisterPlain("DrawHalf", HalfBrightness);
+        RegisterPlain("Invert", Invert);
+        RegisterPlain("Stretch/zoom60", Zoom);
     }
 };
 

@@ -77,24 +77,14 @@ void DecodeTX04Bulk(const std::uint8_t* in, std::size_t end, std::size_t& at, st
             back = (c & 0x1F) + 1;
             count = in[at + 2];
             at += 3;
-        } else if (c < 0x40) {
-            back = ((c >> 3) & 7) + 1;
-            if ((c & 7) == 7) {
-                count = in[at + 1];
-                at += 2;
-            } else {
-                count = (c & 7) + 2;
-                at += 1;
-            }
         } else {
-            back = (c < 0x80 ? 1 : 2) * width + 8 - ((c >> 2) & 15);
-            if ((c & 3) == 3) {
-                count = in[at + 1];
-                at += 2;
-            } else {
-                count = (c & 3) + 2;
-                at += 1;
-            }
+            // The count sits in the token's low bits, or in the next byte
+            // when those bits are all set.
+            const int bits = c < 0x40 ? 7 : 3;
+            back = c < 0x40 ? ((c >> 3) & 7) + 1 : (c < 0x80 ? 1 : 2) * width + 8 - ((c >> 2) & 15);
+            const bool escaped = (c & bits) == bits;
+            count = escaped ? in[at + 1] : (c & bits) + 2;
+            at += escaped ? 2 : 1;
         }
         if (back <= 0 || back > pos) {
             at = token;
