@@ -70,7 +70,8 @@ void TimePaired(benchmark::State& state, std::size_t baselineBytes, std::size_t 
                 const std::function<void()>& work) {
     Buffers& b = TheBuffers();
     const std::size_t n = std::min(baselineBytes, BaselineRoom);
-    double worked = 0, copied = 0;
+    double copied = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         Settle(b);
         const double t0 = Now();
@@ -83,13 +84,22 @@ void TimePaired(benchmark::State& state, std::size_t baselineBytes, std::size_t 
         benchmark::DoNotOptimize(b.To.get());
         benchmark::ClobberMemory();
         const double t3 = Now();
-        worked += t1 - t0;
         copied += t3 - t2;
+        if (t3 > t2) ratios.push_back((t1 - t0) / (t3 - t2));
         state.SetIterationTime(t1 - t0);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["memcpy_us"] = benchmark::Counter(iterations > 0 ? copied * 1e6 / iterations : 0);
-    state.counters["x_memcpy"] = benchmark::Counter(copied > 0 ? worked / copied : 0);
+    // The median of the pairs' ratios: a pair is timed within a millisecond
+    // or two, so the load other programs put on the machine mostly falls on
+    // both of its halves, and the pairs it hit unevenly fall to the sides.
+    double median = 0;
+    if (!ratios.empty()) {
+        auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        median = *middle;
+    }
+    state.counters["x_memcpy"] = benchmark::Counter(median);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytesProcessed));
 }
 

@@ -31,8 +31,8 @@ const char* LevelName(RowKernelSet set);
 const std::vector<RowKernelSet>& Levels();
 
 // Times work against a memcpy of baselineBytes. Counters: memcpy_us (the
-// baseline's mean time) and x_memcpy (the work's time over the baseline's);
-// the manual time reported is the work's. bytesProcessed feeds the
+// baseline's mean time) and x_memcpy (the median over the iterations of the
+// work's time over its baseline's); the manual time reported is the work's. bytesProcessed feeds the
 // throughput column.
 void TimePaired(benchmark::State& state, std::size_t baselineBytes, std::size_t bytesProcessed,
                 const std::function<void()>& work);
