@@ -6,30 +6,6 @@
 
 #define KERNEL __attribute__((target("ssse3")))
 
-namespace {
-
-// The shuffled windows of a row's chunks, one after the other.
-struct Windows {
-    const std::uint8_t* Src;
-    const __m128i* Pattern;
-    const std::int64_t* Base;
-    int Period;
-    int K = 0;
-    std::int64_t Cycle = 0;
-
-    KERNEL __m128i Next() {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + Cycle + Base[K]));
-        const __m128i r = _mm_shuffle_epi8(w, Pattern[K]);
-        if (++K == Period) {
-            K = 0;
-            Cycle += 8 * Period;
-        }
-        return r;
-    }
-};
-
-} // namespace
-
 namespace simd {
 
 // Blocks of 2 to 4 pixels. Eight output bytes touch at most three block
@@ -60,28 +36,36 @@ KERNEL std::int32_t MosaicRow24Ssse3(std::uint8_t* dst, const std::uint8_t* src,
     for (std::int64_t x = 0; x < first; ++x)
         for (int c = 0; c < 3; ++c) dst[3 * x + c] = src[c];
 
-    // Chunk k of the current cycle reads its window at cycle + base[k]. The
-    // windows of the next 16 bytes are read before the current 16 are
-    // stored: they lie a few bytes behind the stores, and in units that
-    // share their page offset a read right behind a pending store at the
-    // same low address bits would wait for it.
+    // Chunk c reads its window at cycle + base[k], k = c mod period. The
+    // chunks go from the row's end to its start: a window lies a few bytes
+    // below its chunk's output, so walking down, no read falls on a store
+    // still pending, even in units that share their page offset (where a
+    // read at the low address bits of a pending store waits for it). The
+    // row copies below the band run upward, so their last stores alias the
+    // start of the next band's source row, which this reads last.
     const std::uint8_t* s = src + start;
     std::uint8_t* d = dst + start;
-    Windows w{s, pattern, base, period};
-    __m128i lo = w.Next(), hi = w.Next();
-    std::int64_t o = 0;
-    for (;; o += 16) {
-        const __m128i r = _mm_unpacklo_epi64(lo, hi);
-        // A chunk's window starts at or before its first output byte.
-        const bool more = start + o + 16 + 24 <= rowBytes;
-        if (more) {
-            lo = w.Next();
-            hi = w.Next();
+    // Whole 16-byte groups whose second window ends inside the row.
+    const std::int64_t groups = (rowBytes - start - 8) / 16;
+    std::int64_t c = 2 * groups - 1;
+    int k = static_cast<int>(c % period);
+    std::int64_t cycle = c / period * 8 * period;
+    for (std::int64_t o = 16 * (groups - 1); o >= 0; o -= 16) {
+        const __m128i hi = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + cycle + base[k])), pattern[k]);
+        if (--k < 0) {
+            k = period - 1;
+            cycle -= 8 * period;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), r);
-        if (!more) break;
+        const __m128i lo = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + cycle + base[k])), pattern[k]);
+        if (--k < 0) {
+            k = period - 1;
+            cycle -= 8 * period;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_unpacklo_epi64(lo, hi));
     }
-    return static_cast<std::int32_t>((start + o + 16) / 3);
+    return static_cast<std::int32_t>((start + 16 * groups) / 3);
 }
 
 } // namespace simd
