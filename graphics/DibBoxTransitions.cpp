@@ -156,10 +156,10 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, std::int32_t size) {
         const auto band = static_cast<std::int32_t>(top);
         const std::uint8_t* s = At(*src, 0, band);
         std::uint8_t* first = At(*dst, 0, band);
-        // The next band's source row is asked for now: with small blocks the
+        // The source row two bands on is asked for now: with small blocks the
         // rows read are far apart, and the processor does not see them coming.
-        if (top + size < H) {
-            const std::uint8_t* next = At(*src, 0, static_cast<std::int32_t>(top + size));
+        if (top + 2 * size < H) {
+            const std::uint8_t* next = At(*src, 0, static_cast<std::int32_t>(top + 2 * size));
             for (std::int64_t i = 0; i < static_cast<std::int64_t>(W) * bpp; i += 64) __builtin_prefetch(next + i);
         }
         // The band's first row, block by block from the source's first row...
