@@ -74,6 +74,20 @@ void AlphaBlendRowOpacity(std::uint8_t* dst, const std::uint8_t* src, std::int32
 
 void HalveRow(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n, std::int32_t dstStep,
               std::int32_t srcStep) {
+    if (dstStep == 3 && srcStep == 3 && n > 0) {
+        // Packed pixels are colour bytes only: eight at a time in a word,
+        // each shifted by one with the bit from its neighbour masked off.
+        const std::int64_t bytes = 3 * static_cast<std::int64_t>(n);
+        std::int64_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, src + i, 8);
+            w = (w >> 1) & 0x7F7F7F7F7F7F7F7Fu;
+            std::memcpy(dst + i, &w, 8);
+        }
+        for (; i < bytes; ++i) dst[i] = static_cast<std::uint8_t>(src[i] >> 1);
+        return;
+    }
     for (std::int32_t i = 0; i < n; ++i, dst += dstStep, src += srcStep) {
         dst[0] = static_cast<std::uint8_t>(src[0] >> 1);
         dst[1] = static_cast<std::uint8_t>(src[1] >> 1);

@@ -376,3 +376,17 @@ TEST_F(RowKernelTest, MosaicRowsMatchTheirBlocksAtEveryLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// Packed rows are halved a word at a time: every length up to a few words.
+TEST_F(RowKernelTest, PackedHalvedRowsOfEveryLength) {
+    for (int n = 1; n <= 40; ++n) {
+        const auto src = Bytes(static_cast<std::size_t>(n) * 3, 50 + n);
+        auto dst = Bytes(static_cast<std::size_t>(n) * 3, 51);
+        HalveRow(dst.data(), src.data(), n, 3, 3);
+        for (int i = 0; i < n * 3; ++i) ASSERT_EQ(dst[i], src[i] >> 1) << n << " pixels, byte " << i;
+    }
+}
+
+} // namespace
