@@ -74,10 +74,9 @@ void CrossFade(benchmark::State& state, bool mmx, std::int32_t mode) {
     Scene& s = TheScene();
     s.Box.UseMMX(mmx);
     int o = 0;
-    // The checkerboard reads and writes half the pixels.
-    const std::size_t share = mode == 1 ? 2 : 1;
-    Paired(state, 2 * Screen24 / share, Screen24 / share,
-           [&] { s.Box.CrossFade(nullptr, s.Src, s.Old, 0, 0, (o += 8) & 255, mode); });
+    // The checkerboard writes half the pixels, but every cache line of the
+    // three units is read and written all the same.
+    Paired(state, 2 * Screen24, Screen24, [&] { s.Box.CrossFade(nullptr, s.Src, s.Old, 0, 0, (o += 8) & 255, mode); });
     s.Box.UseMMX(false);
 }
 
@@ -160,7 +159,7 @@ struct Registration {
         using bench::RegisterPlain;
         RegisterAtEveryLevel("CrossFade/table", [](benchmark::State& st) { CrossFade(st, false, 0); });
         RegisterAtEveryLevel("CrossFade/mmx", [](benchmark::State& st) { CrossFade(st, true, 0); });
-        RegisterPlain("CrossFade/checker", [](benchmark::State& st) { CrossFade(st, false, 1); });
+        RegisterAtEveryLevel("CrossFade/checker", [](benchmark::State& st) { CrossFade(st, false, 1); });
         RegisterAtEveryLevel("AlphaBlit/mixed", [](benchmark::State& st) { AlphaBlit(st, TheScene().Mixed.get()); });
         RegisterAtEveryLevel("AlphaBlit/translucent",
                              [](benchmark::State& st) { AlphaBlit(st, TheScene().Translucent.get()); });

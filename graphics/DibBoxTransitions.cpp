@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 using unitpixels::IsColourUnit;
 using unitpixels::At;
@@ -44,6 +45,7 @@ void TDIBBox::CrossFade(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, std::int32_
     const std::uint8_t* s = At(*src, src->ClipSource.Left, src->ClipSource.Top);
     std::uint8_t* d = At(*dst, area.Left, area.Top);
     const std::uint8_t* od = At(*old, area.Left, area.Top);
+    std::vector<std::uint8_t> scratch;
     for (std::int32_t r = 0; r < area.Bottom - area.Top; ++r, s += Down(*src), d += Down(*dst), od += Down(*old)) {
         if (r + 1 < area.Bottom - area.Top) {
             PrefetchRowStart(s + Down(*src), n * sb);
@@ -56,6 +58,11 @@ void TDIBBox::CrossFade(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, std::int32_
             const std::int32_t first = (src->ClipSource.Top + r) & 1;
             const std::int32_t count = n / 2;
             if (count == 0) continue;
+            if (packed) {
+                if (scratch.empty()) scratch.resize(static_cast<std::size_t>(n) * 3);
+                BlendCheckerRow24(d, s, od, first, count, o, mmx, BlendTable, scratch.data());
+                continue;
+            }
             if (mmx) BlendRowMMX(s + first * sb, d + first * db, od + first * ob, 2 * sb, 2 * db, 2 * ob, o, count);
             else BlendRowTable(ta, tb, s + first * sb, d + first * db, od + first * ob, 2 * sb, 2 * db, 2 * ob, count);
         } else if (packed) {

@@ -1,4 +1,5 @@
 #include "graphics/DibBox.h"
+#include "graphics/RowKernels.h"
 
 #include "tests/fixtures/Units.h"
 #include "tests/graphics/UnitCompare.h"
@@ -73,6 +74,38 @@ TEST_F(TransitionTest, CrossFadeMatchesBothBlendFormulas) {
                     Box.CrossFade(dst.get(), src.get(), old.get(), c.X, c.Y, o, c.Mode);
                     ASSERT_TRUE(SamePixels(*dst, *expected));
                 }
+}
+
+// Packed checkerboard rows are blended whole and the pixels between put
+// back a word at a time: every width up to several words and a screen
+// row, both blends, every kernel level.
+TEST_F(TransitionTest, CheckerboardOnPackedRowsOfEveryWidth) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 40; ++w) widths.push_back(w);
+    widths.push_back(800);
+    const RowKernelSet active = ActiveRowKernelSet();
+    for (RowKernelSet set : {RowKernelSet::Plain, RowKernelSet::Ssse3, RowKernelSet::Avx2}) {
+        if (!SelectRowKernelSet(set)) continue;
+        for (bool mmx : {false, true})
+            for (int w : widths)
+                for (int mode : {1, 2}) {
+                    SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(set) << (mmx ? " mmx " : " table ")
+                                                    << w << " wide, mode " << mode);
+                    Box.DetectFeature = [] { return 0x00800000; };
+                    Box.UseMMX(mmx);
+                    auto src = Patterned(w, 3, 24, 7), old = Patterned(w, 3, 24, 8), dst = Patterned(w, 3, 24, 9);
+                    const int o = 101;
+                    auto expected = Expect(*dst, [&](int x, int y, Pixel keep) {
+                        const int k = x - (y & 1);
+                        if (k < 0 || k % 2 != 0 || k / 2 >= w / 2) return keep;
+                        return Mix(mmx ? MmxBlend : TableBlend, o, GetPixel(*src, x, y), GetPixel(*old, x, y), keep);
+                    });
+                    Box.CrossFade(dst.get(), src.get(), old.get(), 0, 0, o, mode);
+                    ASSERT_TRUE(SamePixels(*dst, *expected));
+                }
+    }
+    SelectRowKernelSet(active);
+    Box.UseMMX(false);
 }
 
 TEST_F(TransitionTest, TableKernelEndsExactlyAtOldAndNew) {
