@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -371,3 +372,118 @@ TEST(BCPicture, StreamHoldsTheDeltaCodedRowsAndLoadsWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The decoder written out token by token from the format, every copy byte
+// by byte; pos reports how far it got.
+int ReferenceDecode(const Bytes& s, Bytes& out, std::int64_t& pos) {
+    const int w = static_cast<std::int16_t>(s[4] | s[5] << 8), h = static_cast<std::int16_t>(s[6] | s[7] << 8);
+    const std::int64_t total = std::int64_t{w} * h, room = static_cast<std::int64_t>(out.size());
+    out[0] = s[8];
+    out[1] = s[9];
+    pos = 2;
+    std::size_t at = TX04HeaderSize;
+    auto put = [&](std::uint8_t b) {
+        if (pos < room) out[static_cast<std::size_t>(pos)] = b;
+        ++pos;
+    };
+    auto copy = [&](std::int64_t back, int count) {
+        if (back <= 0 || pos - back < 0) return false;
+        for (int i = 0; i < count; ++i) put(pos - back < room ? out[static_cast<std::size_t>(pos - back)] : 0);
+        return true;
+    };
+    while (pos < total) {
+        if (at >= s.size()) return TX04Corrupt;
+        const std::uint8_t c = s[at++];
+        if (c >= 0xE0) {
+            const int n = (c & 0x1F) + 1;
+            if (s.size() - at < static_cast<std::size_t>(n)) return TX04Corrupt;
+            for (int i = 0; i < n; ++i) put(s[at++]);
+        } else if (c >= 0xC0) {
+            if (s.size() - at < 2) return TX04Corrupt;
+            const int m = s[at + 1];
+            at += 2;
+            if (!copy((c & 0x1F) + 1, m)) return TX04Corrupt;
+        } else {
+            const bool near = c < 0x40;
+            const int mask = near ? 7 : 3;
+            int count = (c & mask) + 2;
+            if ((c & mask) == mask) {
+                if (at >= s.size()) return TX04Corrupt;
+                count = s[at++];
+            }
+            const std::int64_t back = near ? ((c >> 3) & 7) + 1 : (c < 0x80 ? 1 : 2) * std::int64_t{w} + 8 - ((c >> 2) & 15);
+            if (!copy(back, count)) return TX04Corrupt;
+        }
+    }
+    return static_cast<int>(total);
+}
+
+} // namespace
+
+// Long random streams of every kind of token, short repeats that overlap
+// what they write among them, and cuts of them, against the byte-by-byte
+// decoder: the same result, the same bytes as far as it got, and on success
+// the same bytes in the spare room too.
+TEST(TX04Decoder, RandomStreamsDecodeAsByteByByteCopies) {
+    std::uint32_t x = 12345;
+    auto next = [&](std::uint32_t n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    int succeeded = 0;
+    for (int round = 0; round < 120; ++round) {
+        const int w = std::array{3, 17, 64, 301, 2400}[next(5)];
+        const int h = 1 + static_cast<int>(next(40000 / w + 2));
+        Bytes tokens;
+        const std::int64_t total = std::int64_t{w} * h;
+        for (std::int64_t made = 2; made < total + 40;) {
+            const std::uint32_t kind = next(10);
+            if (kind < 3) {
+                const int n = 1 + static_cast<int>(next(32));
+                tokens.push_back(static_cast<std::uint8_t>(0xE0 + n - 1));
+                for (int i = 0; i < n; ++i) tokens.push_back(static_cast<std::uint8_t>(next(256)));
+                made += n;
+            } else if (kind < 5) {
+                const int m = static_cast<int>(next(4) ? next(40) : next(256));
+                tokens.insert(tokens.end(), {static_cast<std::uint8_t>(0xC0 + next(32)), 0, static_cast<std::uint8_t>(m)});
+                made += m;
+            } else if (kind < 8) {
+                const std::uint8_t c = static_cast<std::uint8_t>(next(64));
+                tokens.push_back(c);
+                int m = (c & 7) + 2;
+                if ((c & 7) == 7) tokens.push_back(static_cast<std::uint8_t>(m = static_cast<int>(next(256))));
+                made += m;
+            } else {
+                // Rows above only once there are rows above.
+                const std::uint8_t c = static_cast<std::uint8_t>((made > 2 * w + 8 ? 0x40 + next(128) : next(64)));
+                tokens.push_back(c);
+                const int mask = c < 0x40 ? 7 : 3;
+                int m = (c & mask) + 2;
+                if ((c & mask) == mask) tokens.push_back(static_cast<std::uint8_t>(m = static_cast<int>(next(256))));
+                made += m;
+            }
+        }
+        const Bytes whole = Stream(w, h, static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(256)), tokens);
+        for (int cut = 0; cut < 2; ++cut) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << w << " x " << h << (cut ? ", cut" : ""));
+            const Bytes s(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
+                                                           cut ? TX04HeaderSize + next(static_cast<std::uint32_t>(tokens.size())) : whole.size()));
+            Bytes expected = OutputFor(static_cast<std::size_t>(total)), got = expected;
+            std::int64_t reached = 0;
+            const int want = ReferenceDecode(s, expected, reached);
+            ASSERT_EQ(DecodeTX04(s, got), want);
+            if (want >= 0) {
+                ++succeeded;
+                ASSERT_TRUE(got == expected);
+            } else {
+                const auto n = static_cast<std::ptrdiff_t>(std::min<std::int64_t>(reached, static_cast<std::int64_t>(got.size())));
+                ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, expected.begin()));
+            }
+        }
+    }
+    // Most whole streams decode; the cuts and the references before the
+    // start are the rest.
+    EXPECT_GT(succeeded, 30);
+}
