@@ -104,6 +104,18 @@ std::string ResolveGamePath(std::string_view name) {
     return path;
 }
 
+bool StaysInGameFolder(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    const std::vector<std::string> parts = SplitGamePath(name);
+    if (parts.empty()) return false;
+    // "C:" or "C:name" names a drive on the system the data was made for.
+    if (parts.front().size() >= 2 && parts.front()[1] == ':') return false;
+    for (const std::string& part : parts)
+        if (part == "..") return false;
+    return true;
+}
+
 bool FileExists(std::string_view name) {
     struct stat st{};
     return ::stat(ResolveGamePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);

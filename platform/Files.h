@@ -30,6 +30,13 @@ std::vector<std::string> SplitGamePath(std::string_view name);
 // to ASCII case. Parts that do not exist keep the game's spelling.
 std::string ResolveGamePath(std::string_view name);
 
+// Whether a name that game data gives as relative to the game folder stays
+// inside it: not empty, not absolute (a leading slash or backslash, or a
+// drive such as "C:"), no ".." part and no zero byte. Every file name read
+// from the game's data passes this before it is opened, so that a damaged or
+// hostile archive cannot make the game read or write outside its folder.
+bool StaysInGameFolder(std::string_view name);
+
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 

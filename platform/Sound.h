@@ -8,6 +8,18 @@ namespace platform {
 
 class MainWindow;
 
+// The flag of VL_PlayWav that loops the effect ('L', as the scripts' clip
+// command marks a loop); every other value plays it once, and the system
+// effects pass 1.
+constexpr int SoundLoopFlag = 'L';
+
+// Whether a file range may be played: a path, an offset of 0 or more and a
+// size above 0 (the scenario's voice records carry sizes with bit 31 set,
+// and -1 after a failed open), and a relative path that stays inside the
+// game folder. Whether the range lies inside the file is known only when it
+// is opened.
+bool IsPlayableRange(std::string_view path, std::int32_t offset, std::int32_t size);
+
 // The sound library the game plays everything through: numbered music tracks
 // from one bank, short effects kept under aliases, effects and voices played
 // from a byte range of a file. The game hands it file ranges, never buffers,
@@ -18,6 +30,8 @@ class MainWindow;
 //
 // Paths are the game's own names (Shift-JIS, backslashes, any case), relative
 // to the game folder or absolute where the game located a file itself.
+// docs/music-bank.md gives the bank's format and the meaning of the flags,
+// fades and switches.
 class Sound {
 public:
     virtual ~Sound() = default;
