@@ -138,7 +138,9 @@ void TScnPlay::ProcessClick() {
 }
 
 void TScnPlay::KeyDown(std::uint16_t key, std::uint32_t) {
-    if (!Running || BacklogOpen) return;
+    // While the shell's own screens are up the player is suspended and its
+    // keys belong to them; only Ctrl's release (KeyUp) still ends skipping.
+    if (!Running || BacklogOpen || Suspended) return;
     if (key == KeyControl) {
         if (Hidden) return;
         StartCtrlSkip();

@@ -90,7 +90,7 @@ void TScnPlay::ResetForNewGame() {
     SwallowClick = 0;
 
     ClearBacklog();
-    MusicTrack = 0;
+    CurrentBGM = 0;
     ReleaseImages();
 
     MessageColour = 15;
@@ -192,7 +192,7 @@ bool TScnPlay::ModeStep() {
     switch (Mode) {
     case ModeWaitReader:
         if (SkippingThisFrame) NextMessage();
-        if (VoicePlaying()) return false;
+        if (IsVoicePlaying()) return false;
         if (AutoMode) {
             Countdown = 4;
             Mode = ModeCountdown;
@@ -246,7 +246,7 @@ bool TScnPlay::ModeStep() {
         WaitIconCorner();
         return false;
     case ModeVoiceWait:
-        if (!VoicePlaying()) {
+        if (!IsVoicePlaying()) {
             Mode = ModeWaitReader;
             Advance();
         }
