@@ -229,9 +229,9 @@ bool TScnPlay::ModeStep() {
         PageWait();
         return false;
     case ModeTimer:
-        // The clock wraps: the end is reached when the difference turns
-        // non-negative.
-        if (static_cast<std::int32_t>(Clock->Milliseconds() - TimerEnd) >= 0) Mode = ModeRun;
+        // The clock wraps, so the distance is taken in 32 bits. A wait of 0
+        // ms still lasts until the next update: the end must have passed.
+        if (static_cast<std::int32_t>(Clock->Milliseconds() - TimerEnd) > 0) Mode = ModeRun;
         return false;
     case ModeStripWipe:
         WipeStep();

@@ -70,6 +70,9 @@ const LayoutCase Layouts[] = {
     {u8"title \"T\"", "04 26 54 00"},
     {u8"flag 12 on", "05 46 2B 0C 00"},
     {u8"flag 1023 off", "05 46 2D FF 03"},
+    {u8"flag 2 'x'", "05 46 78 02 00"},
+    {u8"reg 1 00 2", "07 52 00 01 00 02 00"},
+    {u8"if flag 7 '*'", "07 2E 01 46 2A 07 00"},
     {u8"reg 5 = 3", "07 52 3D 05 00 03 00"},
     {u8"reg 5 += -1", "07 52 2B 05 00 FF FF"},
     {u8"reg 5 -= 2", "07 52 2D 05 00 02 00"},
@@ -175,7 +178,7 @@ const LayoutCase Layouts[] = {
 
 TEST(AssemblerLayoutTest, EveryRecordKindHasItsByteLayout) {
     for (const LayoutCase& c : Layouts) {
-        const std::string line(reinterpret_cast<const char*>(c.Line));
+        const std::string line(fixtures::Utf8(c.Line));
         Bytes actual;
         try {
             actual = AssembleRecord(c.Line);
@@ -205,7 +208,8 @@ TEST(AssemblerLayoutTest, MistakesNameTheLineAndTheFault) {
     const BadLine bad[] = {
         {u8"frobnicate 3", "not a record"},
         {u8"reg 5 = 40000", "outside"},
-        {u8"flag 3 maybe", "not one of"},
+        {u8"flag 3 maybe", "not on, off"},
+        {u8"music loud 3", "not one of"},
         {u8"text \"open", "no closing quote"},
         {u8"countdown", "missing"},
         {u8"countdown 3 4", "left over"},
@@ -215,7 +219,7 @@ TEST(AssemblerLayoutTest, MistakesNameTheLineAndTheFault) {
         {u8"record 'Z' zz", "not a hex byte"},
     };
     for (const BadLine& b : bad) {
-        const std::string line(reinterpret_cast<const char*>(b.Line));
+        const std::string line(fixtures::Utf8(b.Line));
         try {
             AssembleRecord(b.Line);
             ADD_FAILURE() << line << " was accepted";
@@ -250,10 +254,10 @@ TEST(AssemblerLayoutTest, EveryRecordDisassemblesToALineOfTheSameBytes) {
         try {
             again = framed ? AssembleRecord(line) : fixtures::AssembleScript(line);
         } catch (const std::exception& e) {
-            ADD_FAILURE() << reinterpret_cast<const char*>(c.Line) << " came back as " << line << ": " << e.what();
+            ADD_FAILURE() << fixtures::Utf8(c.Line) << " came back as " << line << ": " << e.what();
             continue;
         }
-        EXPECT_EQ(Dump(again), Dump(record)) << reinterpret_cast<const char*>(c.Line) << " came back as " << line;
+        EXPECT_EQ(Dump(again), Dump(record)) << fixtures::Utf8(c.Line) << " came back as " << line;
     }
 }
 

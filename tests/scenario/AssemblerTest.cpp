@@ -16,8 +16,7 @@ using fixtures::DisassembleNameTable;
 using fixtures::DisassembleScript;
 using Bytes = std::vector<std::uint8_t>;
 
-// The disassembler's lines are UTF-8, like a u8 literal.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using fixtures::Utf8;
 
 TEST(AssemblerTest, SectionsBecomeEntriesInSourceOrder) {
     const fixtures::AssembledScenario s = AssembleScenario(u8R"(
@@ -42,6 +41,36 @@ TEST(AssemblerTest, SectionsBecomeEntriesInSourceOrder) {
     EXPECT_EQ(s["RegTbl"], (Bytes{13, 5, 0, 'S', 'Y', 'S', '.', 'S', 'T', 'A', 'G', 'E', 0, 0}));
     EXPECT_EQ(s["FlgTbl"], Bytes{0});
     EXPECT_THROW(s["missing"], std::out_of_range);
+}
+
+TEST(AssemblerTest, TheExampleOfTheFormatsDescriptionAssembles) {
+    const fixtures::AssembledScenario s = AssembleScenario(u8R"(
+      file start                      ; a script file, the entry "start"
+      label start                     ; ':' record
+      msg 12                          ; 0x07 message number
+      speaker "ミナ" "mina_smile"     ; '%' name and face
+      text "こんにちは。/n"           ; 0x09 text (the text codes stay as written)
+      pageend                         ; 0x0a
+      reg 5 = 3                       ; 'R': also += and -=
+      flag 12 on                      ; 'F': on or off
+      if reg 5 >= 3                   ; '.' 1 with a register test
+        jump @other:here              ; '!' jump to a label of another file
+      else                            ; '.' 3
+        call sub                      ; '!' call: the target gets its leading '!'
+      endif                           ; '.' 4
+      end                             ; '@'
+
+      file other
+      label here
+      return                          ; '.' 6
+
+      table RegTbl                    ; a name table (FlgTbl the same way)
+      var SYS.STAGE = 5
+      var SYS.SEL2 = -1
+    )");
+    ASSERT_EQ(s.Entries.size(), 3u);
+    EXPECT_EQ(fixtures::RecordOffsets(s["start"]).size(), 13u);
+    EXPECT_EQ(s["other"], (Bytes{7, ':', 'h', 'e', 'r', 'e', 0, 3, '.', 6, 0}));
 }
 
 TEST(AssemblerTest, NameTableEntriesHaveTheirLayout) {
@@ -99,6 +128,18 @@ TEST(AssemblerTest, PadtoAndRepeatMakeLargeScripts) {
     EXPECT_EQ(offsets[offsets.size() - 4], 140000u);
     EXPECT_EQ(big[140000 + 4 + 14], 7);
     EXPECT_EQ(big.back(), 0);
+
+    EXPECT_EQ(AssembleScript(u8"repeat 2\nnop\nrepeat 2\npageend\nendrepeat\nendrepeat\nrepeat 0\nend\nendrepeat"),
+              (Bytes{2, 0, 2, 0x0A, 2, 0x0A, 2, 0, 2, 0x0A, 2, 0x0A, 0}));
+    EXPECT_THROW(AssembleScript(u8"repeat 2\nnop"), fixtures::ScenarioSourceError);
+    try {
+        AssembleScenario(u8"file a\nrepeat 2\nfile b\nendrepeat");
+        ADD_FAILURE() << "a repeat ran on into the next file";
+    } catch (const fixtures::ScenarioSourceError& e) {
+        EXPECT_EQ(std::string(e.what()), "line 2: repeat without its endrepeat\n    repeat 2");
+    }
+    EXPECT_THROW(AssembleScript(u8"endrepeat"), fixtures::ScenarioSourceError);
+    EXPECT_THROW(AssembleScript(u8"repeat 10000000 [size 255] nop"), fixtures::ScenarioSourceError);
 
     EXPECT_EQ(AssembleScript(u8"padto 2"), (Bytes{2, 0, 0}));
     EXPECT_THROW(AssembleScript(u8"padto 1"), fixtures::ScenarioSourceError);
@@ -181,6 +222,15 @@ TEST(AssemblerTest, AScenarioRoundTripsThroughTheDisassembler) {
     EXPECT_EQ(AssembleScript(DisassembleScript(script, true)), script);
     EXPECT_NE(lines.find(Utf8(u8"text \"「こんにちは。」/n\"")), std::string::npos) << lines;
     EXPECT_NE(lines.find("call sub"), std::string::npos) << lines;
+}
+
+TEST(AssemblerTest, TextsThatDoNotConvertComeBackAsRawBytes) {
+    // A lead byte with a control byte after it, and 0xED 0x40, a second code
+    // of a character that converts back under its other code 0xFA 0x5C.
+    const Bytes script{9, 0x09, 'a', 0x82, 0x01, 'b', 0xED, 0x40, 0x00, 0x00};
+    const std::string lines = DisassembleScript(script);
+    EXPECT_EQ(lines, "text \"a\" + 82 01 + \"b\" + ED 40\n") << lines;
+    EXPECT_EQ(AssembleScript(lines), script);
 }
 
 TEST(AssemblerTest, AnyBytesRoundTripThroughTheDisassembler) {

@@ -1,6 +1,7 @@
 #include "tests/scenario/ScnDriver.h"
 
 #include "platform/Files.h"
+#include "tests/fixtures/ScenarioDisassembler.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,26 @@ void ScnDriver::UseScripts(const fixtures::ArcgWriter& archive, bool loadNameTab
     if (loadNameTables) Player->LoadNameTables();
 }
 
+void ScnDriver::UseScripts(const fixtures::ScriptArchiveWriter& archive, bool loadNameTables) {
+    const std::string path = Dir / "Pelmira.scb";
+    ASSERT_TRUE(archive.WriteTo(path));
+    auto arc = std::make_unique<TArcLoad>(Messages);
+    ASSERT_TRUE(arc->Open(path));
+    Player->ScriptArc = std::move(arc);
+    if (loadNameTables) Player->LoadNameTables();
+}
+
+void ScnDriver::UseScenario(std::u8string_view source, bool loadNameTables) {
+    Scenario = fixtures::AssembleScenario(source);
+    UseScripts(fixtures::ScriptArchiveWriter(Scenario), loadNameTables);
+}
+
+std::string ScnDriver::Where() const {
+    const std::span<const std::uint8_t> script(Player->ScriptData(), Player->ScriptSize());
+    return Player->FileName + " " + fixtures::DescribePosition(script, Player->Pc) + "\n" +
+           fixtures::DisassembleScript(script, true);
+}
+
 void ScnDriver::Frame(std::uint8_t draw) {
     Clock.Advance(FrameMs);
     Player->Update(draw);
@@ -111,8 +132,7 @@ bool ScnDriver::RunUntil(const std::function<bool()>& done, int maxFrames, const
     }
     if (done()) return true;
     ADD_FAILURE() << "no " << what << " after " << maxFrames << " frames: mode " << Player->Mode << ", running "
-                  << int(Player->Running) << ", suspended " << int(Player->Suspended) << ", at " << Player->Pc
-                  << " of " << Player->FileName;
+                  << int(Player->Running) << ", suspended " << int(Player->Suspended) << ", at " << Where();
     return false;
 }
 

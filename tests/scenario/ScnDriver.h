@@ -6,6 +6,8 @@
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
 #include "tests/fixtures/ArcgWriter.h"
+#include "tests/fixtures/ScenarioAssembler.h"
+#include "tests/fixtures/ScriptArchiveWriter.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/scenario/RecordingSound.h"
 
@@ -50,6 +52,13 @@ public:
     // Writes the archive into the test folder and hands it to the player as
     // its script archive, then loads the name tables as the owner does.
     void UseScripts(const fixtures::ArcgWriter& archive, bool loadNameTables = true);
+    void UseScripts(const fixtures::ScriptArchiveWriter& archive, bool loadNameTables = true);
+    // Assembles the source (the line format of ScenarioAssembler.h) into
+    // the script archive; the listing goes into failure messages.
+    void UseScenario(std::u8string_view source, bool loadNameTables = true);
+    // The loaded script around the program counter, for failure messages.
+    std::string Where() const;
+    fixtures::AssembledScenario Scenario;
     void Start(std::string_view file) { Player->StartScenario(file); }
 
     // One frame: the clock moves on by a frame, then one update.
