@@ -241,6 +241,8 @@ void TScnPlay::RedrawWindows() {
     const std::int32_t savedMode = Mode;
     const std::int32_t count = std::min<std::int32_t>(State.WindowCount, tagSCNSTATE::MaxWindows);
     InvalidateNameUnder();
+    // The drawings below list the page's link words again.
+    ClearLinks();
     for (std::int32_t i = 0; i < count; ++i) {
         tagWINDOWREC& record = State.Windows[i];
         tagTXTLAYOUT* layout = DibBox->GetLayout(record.LayoutNumber);
