@@ -182,7 +182,7 @@ void TScnPlay::Update(std::uint8_t draw) {
         if (!ModeStep()) break;
         // A mode that keeps asking for passes without ever waiting (a
         // script loop of records that answer "again") gives the frame back.
-        if (++passes >= FrameRecordBudget || FrameRecords >= FrameRecordBudget) break;
+        if (++passes >= FrameBudget || FrameRecords >= FrameBudget) break;
     }
     if (draw) Render();
     if (RedrawRequest) Present();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TArcLoad;
@@ -435,6 +436,11 @@ public:
     std::vector<std::uint8_t> FlgTbl;
     bool HasRegTbl = false;
     bool HasFlgTbl = false;
+    // The records (and mode steps) one update may run; FrameRecordBudget
+    // unless a harness wants a smaller one.
+    std::uint32_t FrameBudget = FrameRecordBudget;
+    // Records the last update ran.
+    std::uint32_t RecordsThisUpdate() const { return FrameRecords; }
     // Set while a return reaches a call entry of the owner.
     bool ReturnToOwnerFlag = false;
     // The end-of-script hook has been called for the present end; cleared
@@ -483,7 +489,8 @@ private:
     bool ModeStep();
     // The end-of-script hook, once for each end of the script.
     void ReportEnd();
-    // Reads the located entry of the script archive into the buffer.
+    // Reads the located entry of the script archive into the buffer. Every
+    // load of the buffer goes through here: it drops the label index.
     bool LoadLocatedScript();
     // The length of the record at an offset; 0 at the end of the data.
     std::uint32_t RecordLength(std::uint32_t offset) const;
@@ -510,4 +517,8 @@ private:
     std::size_t Capacity = InitialScriptCapacity;
     std::uint32_t FrameRecords = 0;
     bool Stopping = false;
+    // Where each label of the loaded file points (the first of a name), made
+    // at the first search after a load: a jump then costs no walk.
+    std::unordered_map<std::string, std::uint32_t> Labels;
+    bool LabelsIndexed = false;
 };

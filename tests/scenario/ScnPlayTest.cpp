@@ -4,6 +4,7 @@
 #include "graphics/DibUnit.h"
 #include "graphics/MenuMan.h"
 #include "graphics/Soanm.h"
+#include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/Units.h"
 #include "tests/scenario/ScnDriver.h"
 
@@ -182,7 +183,7 @@ TEST(ScnPlayTest, AnEndHandlerThatStopsThePlayerIsSafe) {
             d.Player->Stop();
         };
         const std::string source = std::string("file start\n") + ending + "\n";
-        d.UseScenario(std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()), false);
+        d.UseScenario(source, false);
         d.Start("start");
         d.Take();
         d.RunToEnd();
