@@ -33,9 +33,8 @@ TScnPlay::~TScnPlay() {
         LinkSaveUnit = nullptr;
     }
     HistoryMenu.reset();
-    Buttons.clear();
-    AwaitedAnim = nullptr;
-    Anims.clear();
+    DeleteButtons();
+    DeleteAnims();
     ClickIcon.reset();
     PageIcon.reset();
     Script.clear();
@@ -45,7 +44,7 @@ TScnPlay::~TScnPlay() {
     Captions.clear();
     SaveImage.clear();
     Backlog.clear();
-    LinkWords.clear();
+    ClearLinks();
     ImageSets.clear();
     ScriptMenu1.reset();
     ScriptMenu2.reset();

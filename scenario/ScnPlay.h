@@ -338,7 +338,18 @@ public:
     std::vector<std::unique_ptr<SOANM>> Anims;
     // The animation mode 7 waits for; one of Anims, cleared with them.
     SOANM* AwaitedAnim = nullptr;
+    // Buttons of Buttons: focused and hovered change together; the one whose
+    // selection animation plays. Cleared whenever the list is emptied.
+    tagSBUTTON* Focused = nullptr;
+    tagSBUTTON* Hovered = nullptr;
+    tagSBUTTON* SelectAnimButton = nullptr;
+    std::int16_t PlacementX = 0;
+    std::int16_t PlacementY = 0;
+    std::int16_t PlacementStepX = 0;
+    std::int16_t PlacementStepY = 0;
     std::vector<std::unique_ptr<LINKWORDS>> LinkWords;
+    // One of LinkWords, cleared with them.
+    LINKWORDS* HoveredLink = nullptr;
     std::vector<std::string> Captions;
     std::vector<std::string> ImageSets;
     std::unique_ptr<SOANM> ClickIcon;
@@ -505,6 +516,8 @@ private:
     // A block skip: false when the end of the data came first.
     bool SkipBlock(bool elseEnds);
     bool IfTest(const std::uint8_t* record);
+    // The waits of control commands 5, 43 and 45.
+    void BeginWait(std::int32_t mode, std::uint8_t redraw);
     void MessageNumberRecord(const std::uint8_t* record, tagWINDOWREC*& window);
     void TextRecord(const std::uint8_t* record);
     bool PageEndRecord();

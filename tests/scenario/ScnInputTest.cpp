@@ -1,121 +1,128 @@
 #include "scenario/ScnPlay.h"
 
-#include "tests/scenario/ReadingFixture.h"
+#include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-using testsupport::Reading;
+using testsupport::ScnDriver;
 
-constexpr std::uint16_t KeyControl = 0x11;
-constexpr std::uint16_t KeyEnter = 0x0D;
+constexpr std::uint16_t Enter = 0x0D, Control = 0x11, Space = 0x20;
 
-// A framed page waiting in a line wait; register 1 tells that it went on.
-void AtLineWait(Reading& r) {
-    r.Play(u8"msg 1\ntext \"あ/c\"\nreg 1 = 1\ncountdown 999\n");
-    r.D.Frames(2);
-    ASSERT_EQ(r.D.Player->Mode, TScnPlay::ModeLineWait);
+// A scenario waiting for the reader in mode 0 after its first message.
+void Waiting(ScnDriver& d) {
+    d.UseScenario(u8"file start\nmsg 1\ncountdown 0\nreg 1 = 1\ncountdown 0\nreg 1 = 2\n", false);
+    d.Start("start");
+    d.Frame();
+    ASSERT_EQ(d.Player->Mode, TScnPlay::ModeWaitReader);
 }
 
-TEST(ScnInputTest, OfTwoPressesBetweenUpdatesOnlyTheSecondCounts) {
-    Reading r;
-    AtLineWait(r);
-    r.D.Click(1);
-    r.D.Click(0);
-    r.D.Frame();
-    EXPECT_EQ(r.D.Player->Hidden, 0);
-    EXPECT_EQ(r.D.Player->Registers[1], 1);
-}
-
-TEST(ScnInputTest, ARightClickWhileSkippingOnlyStopsTheSkipping) {
-    Reading r;
-    r.Play(u8"msg 1\ntext \"あ\"\ncountdown 999\n");
-    r.D.Frames(2);
-    r.D.Player->Skip = 1;
-    r.D.Click(1);
-    r.D.Frame();
-    EXPECT_EQ(r.D.Player->Skip, 0);
-    EXPECT_EQ(r.D.Player->Hidden, 0);
-    r.D.Click(1);
-    r.D.Frame();
-    EXPECT_EQ(r.D.Player->Hidden, 1);
-    // A left click only shows the window again.
-    r.D.Click(0);
-    r.D.Frame();
-    EXPECT_EQ(r.D.Player->Hidden, 0);
-    EXPECT_EQ(r.D.Player->Mode, TScnPlay::ModeCountdown);
-}
-
-TEST(ScnInputTest, ARightClickInTheChoiceWaitOrAnotherWindowHidesNothing) {
-    for (const char8_t* script : {u8"msg 1\ntext \"あ\"\nwaitchoice\n", u8"window 全画面\nmsg 1\ntext \"あ\"\ncountdown 99\n"}) {
-        Reading r;
-        r.Play(script);
-        r.D.Frames(2);
-        r.D.Click(1);
-        r.D.Frame();
-        EXPECT_EQ(r.D.Player->Hidden, 0);
+TEST(ScnInputTest, ClicksAndKeysAdvanceAWait) {
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        ScnDriver d;
+        Waiting(d);
+        if (way == 0) d.Click(0, 5, 5);
+        if (way == 1) d.Key(Enter);
+        if (way == 2) d.Key(Space);
+        d.Frame();
+        EXPECT_EQ(d.Player->Registers[1], 1);
     }
 }
 
-TEST(ScnInputTest, CtrlOnAnUnreadMessageUnderReadOnlySkipAdvancesButDoesNotSkip) {
-    Reading r;
-    r.D.Player->SetSkipMode(true);
-    AtLineWait(r);
-    r.D.Player->KeyDown(KeyControl, 0);
-    EXPECT_EQ(r.D.Player->Skip, 0);
-    r.D.Frame();
-    EXPECT_EQ(r.D.Player->Registers[1], 1);
-
-    // A message read before lets Ctrl skip.
-    r.D.Player->CurrentMessageRead = 1;
-    r.D.Player->KeyDown(KeyControl, 0);
-    EXPECT_EQ(r.D.Player->Skip, 1);
-    r.D.Player->KeyUp(KeyControl, 0);
-    EXPECT_EQ(r.D.Player->Skip, 0);
-}
-
-TEST(ScnInputTest, KeysDoNothingWhileSuspendedButCtrlsReleaseEndsSkipping) {
-    Reading r;
-    AtLineWait(r);
-    r.D.Player->SetSuspend(1);
-    r.D.Player->CurrentMessageRead = 1;
-    r.D.Key(KeyEnter);
-    r.D.Key(KeyControl);
-    EXPECT_EQ(r.D.Player->Mode, TScnPlay::ModeLineWait);
-    EXPECT_EQ(r.D.Player->Skip, 0);
-    r.D.Player->Skip = 1;
-    r.D.Player->KeyUp(KeyControl, 0);
-    EXPECT_EQ(r.D.Player->Skip, 0);
-    r.D.Player->SetSuspend(0);
-    r.D.Key(KeyEnter);
-    r.D.Frame();
-    EXPECT_EQ(r.D.Player->Registers[1], 1);
-}
-
-TEST(ScnInputTest, TheSettersClampTheirValues) {
+TEST(ScnInputTest, ClicksThatDoNotAdvance) {
     struct Case {
-        std::int32_t Value, Speed, Effect;
-    } cases[] = {{-1, -1, 0}, {-5, 0, 0}, {250, 100, 2}, {1, 1, 1}};
+        const char* Name;
+        void (*Do)(ScnDriver&);
+    } cases[] = {
+        {"a right click", [](ScnDriver& d) { d.Click(1); }},
+        {"a middle click", [](ScnDriver& d) { d.Click(2); }},
+        {"the click after a load", [](ScnDriver& d) {
+             d.Player->SwallowClick = 1;
+             d.Click(0);
+         }},
+        {"a click while suspended", [](ScnDriver& d) {
+             d.Player->Suspended = 1;
+             d.Click(0);
+             d.Frame();
+             d.Player->Suspended = 0;
+         }},
+        {"Enter while the window is hidden", [](ScnDriver& d) {
+             d.Player->Hidden = 1;
+             d.Key(Enter);
+             d.Player->Hidden = 0;
+         }},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Value);
-        Reading r(false);
-        TScnPlay& p = *r.D.Player;
-        p.TypingCounter = 5;
-        p.SkippingThisFrame = 1;
-        p.SetMessageSpeed(c.Value);
-        EXPECT_EQ(p.MessageSpeed, c.Speed);
-        EXPECT_EQ(p.TypingCounter, 0);
-        EXPECT_EQ(p.SkippingThisFrame, 0);
-        p.SetAutoMessageSpeed(c.Value);
-        EXPECT_EQ(p.AutoMessageSpeed, c.Speed);
-        p.SetAutoWait(c.Value);
-        EXPECT_EQ(p.AutoWait, c.Speed);
-        p.SetSpare(c.Value);
-        EXPECT_EQ(p.Spare, c.Speed);
-        p.SetEffectLevel(c.Value);
-        EXPECT_EQ(p.EffectLevel, c.Effect);
+        SCOPED_TRACE(c.Name);
+        ScnDriver d;
+        Waiting(d);
+        c.Do(d);
+        d.Frame();
+        EXPECT_EQ(d.Player->Registers[1], 0);
+        EXPECT_EQ(d.Player->SwallowClick, 0);
     }
+}
+
+TEST(ScnInputTest, AClickShortensACountdownToTwo) {
+    ScnDriver d;
+    d.UseScenario(u8"file start\ncountdown 50\nreg 1 = 1\n", false);
+    d.Start("start");
+    d.Frame();
+    d.Click();
+    d.Frame();
+    EXPECT_EQ(d.Player->Countdown, 1);
+    d.Frames(2);
+    EXPECT_EQ(d.Player->Registers[1], 1);
+}
+
+TEST(ScnInputTest, SkipStartsAndStopsWithControlAndARightClick) {
+    ScnDriver d;
+    Waiting(d);
+    d.Key(Control);
+    EXPECT_EQ(d.Player->Skip, 1);
+    d.Player->KeyUp(Control, 0);
+    EXPECT_EQ(d.Player->Skip, 0);
+    d.Player->SetSkip(true);
+    d.Click(1);
+    d.Frame();
+    EXPECT_EQ(d.Player->Skip, 0);
+    // Read-only skip does not start on a message that was not read before.
+    d.Player->SetSkipMode(true);
+    d.Player->CurrentMessageRead = 0;
+    d.Key(Control);
+    d.Player->SetSkip(true);
+    EXPECT_EQ(d.Player->Skip, 0);
+    d.Player->CurrentMessageRead = 1;
+    d.Player->SetSkip(true);
+    EXPECT_EQ(d.Player->Skip, 1);
+    // Nothing changes while no script runs.
+    d.Player->Running = 0;
+    d.Player->SetSkip(false);
+    EXPECT_EQ(d.Player->Skip, 1);
+}
+
+TEST(ScnInputTest, SettingsAreClampedToTheirRanges) {
+    ScnDriver d;
+    TScnPlay& p = *d.Player;
+    p.SetMessageSpeed(-5);
+    EXPECT_EQ(p.MessageSpeed, 0);
+    p.SetMessageSpeed(-1);
+    EXPECT_EQ(p.MessageSpeed, -1);
+    p.SetAutoMessageSpeed(250);
+    EXPECT_EQ(p.AutoMessageSpeed, 100);
+    p.SetAutoWait(7);
+    EXPECT_EQ(p.AutoWait, 7);
+    p.SetEffectLevel(5);
+    EXPECT_EQ(p.EffectLevel, 2);
+    p.SetEffectLevel(-1);
+    EXPECT_EQ(p.EffectLevel, 0);
+    p.SetSkipMode(true);
+    EXPECT_EQ(p.ReadOnlySkip, 1);
 }
 
 } // namespace

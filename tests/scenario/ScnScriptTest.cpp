@@ -251,6 +251,8 @@ TEST(ScnScriptTest, MalformedScriptsEndCleanly) {
         {"a record shorter than its opcode needs", "reg 2 = 33\nreg 1 = 100\n[length 4] reg 2 = 1", 100, 0},
         {"an unterminated jump target", "[noterm] jump there\nreg 1 = 1\nlabel there\nreg 2 = 2", 0, 2},
         {"a 200-byte record is searched past", "jump after\n[size 200] reg 1 = 1\nlabel after\nreg 2 = 2", 0, 2},
+        // Its length byte is above 127: read as a signed byte it would go back.
+        {"a 200-byte record is run", "[size 200] reg 1 = 1\nreg 2 = 2", 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
