@@ -2,6 +2,7 @@
 
 #include "graphics/MenuMan.h"
 #include "graphics/TextLayout.h"
+#include "scenario/ScnButton.h"
 
 #include <algorithm>
 
@@ -125,7 +126,19 @@ void TScnPlay::ProcessClick() {
             return;
         }
         if (LinkHovered()) {
-            ClickLink();
+            // A link word answers the click and never advances the text.
+            if (Hooks.Link) {
+                // The wait's icon comes down first: the owner may draw over the screen.
+                if (Mode == ModeLineWait || Mode == ModeCornerWait) {
+                    EraseClickIcon();
+                    if (CurrentLayout) ++CurrentLayout->Row;
+                } else if (Mode == ModePageWait) {
+                    ErasePageIcon();
+                    if (CurrentLayout) CurrentLayout->Row = 0;
+                }
+                const std::string word = HoveredLink->Text;
+                Hooks.Link(word);
+            }
             return;
         }
         Advance();

@@ -1,5 +1,7 @@
 #include "scenario/ScnPlay.h"
 
+#include "graphics/Soanm.h"
+#include "scenario/ScnButton.h"
 #include "tests/scenario/ReadingFixture.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,27 @@ TEST(ScnReaderInputTest, KeysDoNothingWhileSuspendedButCtrlsReleaseEndsSkipping)
     r.D.Key(KeyEnter);
     r.D.Frame();
     EXPECT_EQ(r.D.Player->Registers[1], 1);
+}
+
+TEST(ScnReaderInputTest, AClickOnALinkWordTakesTheIconDownAndNeverAdvances) {
+    for (bool hook : {true, false}) {
+        SCOPED_TRACE(hook);
+        Reading r;
+        r.Play(u8"msg 1\ntext \"[11Ａ]【A/c\"\nreg 1 = 1\ncountdown 999\n");
+        r.D.Frames(2);
+        ASSERT_EQ(r.D.Player->Mode, TScnPlay::ModeLineWait);
+        ASSERT_EQ(r.D.Player->LinkWords.size(), 1u);
+        if (!hook) r.D.Player->Hooks.Link.Clear();
+        r.D.Player->HoveredLink = r.D.Player->LinkWords[0].get();
+        r.D.Take();
+        r.D.Click();
+        r.D.Player->ProcessClick();
+        EXPECT_EQ(r.D.Player->Mode, TScnPlay::ModeLineWait);
+        EXPECT_EQ(r.D.Player->ClickIcon->Step == -1, hook);
+        EXPECT_EQ(r.D.Take(), hook ? std::vector<std::string>{"link 【"} : std::vector<std::string>{});
+        r.D.Frame();
+        EXPECT_EQ(r.D.Player->Registers[1], 0);
+    }
 }
 
 } // namespace
