@@ -10,6 +10,7 @@
 #include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/ScriptArchiveWriter.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/TestLayouts.h"
 #include "tests/fixtures/Units.h"
 #include "tests/scenario/RecordingSound.h"
 
@@ -70,19 +71,7 @@ struct ReadingBench {
 
     void AddLayout(const char* name, int x, int y, int columns, int rows, TDIBUnit* frame, int fx = 0,
                    int fy = 0) {
-        tagTXTLAYOUT* l = Box.NewLayout();
-        l->LayoutName = name;
-        l->LayoutFont = *Box.Font;
-        l->OriginX = x;
-        l->OriginY = y;
-        l->Columns = columns;
-        l->Rows = rows;
-        l->LineGap = 6;
-        l->FrameUnit = frame;
-        l->FrameX = fx;
-        l->FrameY = fy;
-        Box.CalcLayoutRect(l);
-        Box.AttachFontCash(l, 1024);
+        fixtures::AddTestLayout(Box, {name, x, y, columns, rows, 6, frame, fx, fy, 0}, 1024);
     }
 
     platform::HeadlessRasteriser Glyphs;

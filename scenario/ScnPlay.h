@@ -493,6 +493,9 @@ private:
     bool TypeLinkWord(tagTXTLAYOUT* layout, const std::uint8_t*& p, int n);
     void AddLinkWord(tagTXTLAYOUT* layout, std::string text, std::int32_t left, std::int32_t top);
     void PlaceIcon(SOANM* icon, std::int32_t x, std::int32_t y);
+    // Takes the icon off the screen and marks it not drawn; the wait it
+    // belonged to is over.
+    void EraseIcon(SOANM* icon);
     void EraseFace(tagTXTLAYOUT* layout);
     void EndPageWait(tagTXTLAYOUT* layout);
 

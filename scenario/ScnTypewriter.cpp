@@ -335,25 +335,19 @@ void TScnPlay::SetupWaitIcons() {
     make(PageIcon, "ページ送り");
 }
 
-void TScnPlay::EraseClickIcon() {
+void TScnPlay::EraseIcon(SOANM* icon) {
     WaitBegun = false;
-    if (!ClickIcon) return;
-    if (DibBox && ClickIcon->LastOp) {
-        DibBox->EraseAnim(ClickIcon.get());
+    if (!icon) return;
+    if (DibBox && icon->LastOp) {
+        DibBox->EraseAnim(icon);
         RedrawRequest = 1;
     }
-    ClickIcon->Step = -1;
+    icon->Step = -1;
 }
 
-void TScnPlay::ErasePageIcon() {
-    WaitBegun = false;
-    if (!PageIcon) return;
-    if (DibBox && PageIcon->LastOp) {
-        DibBox->EraseAnim(PageIcon.get());
-        RedrawRequest = 1;
-    }
-    PageIcon->Step = -1;
-}
+void TScnPlay::EraseClickIcon() { EraseIcon(ClickIcon.get()); }
+
+void TScnPlay::ErasePageIcon() { EraseIcon(PageIcon.get()); }
 
 void TScnPlay::DrawTextLine(tagTXTLAYOUT* layout) {
     if (!layout || !DibBox || !layout->CurrentText) return;

@@ -9,6 +9,7 @@
 #include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/GlyphShapes.h"
+#include "tests/fixtures/TestLayouts.h"
 #include "tests/fixtures/Units.h"
 #include "tests/graphics/UnitCompare.h"
 #include "tests/scenario/ScnDriver.h"
@@ -72,21 +73,7 @@ public:
     ~Reading() { D.Player.reset(); }
 
     tagTXTLAYOUT* AddLayout(const char* name, int x, int y, int columns, int rows, TDIBUnit* frame, int fx, int fy) {
-        tagTXTLAYOUT* l = D.Box.NewLayout();
-        l->LayoutName = name;
-        l->LayoutFont = *D.Box.Font;
-        l->OriginX = x;
-        l->OriginY = y;
-        l->Columns = columns;
-        l->Rows = rows;
-        l->LineGap = 2;
-        l->FrameUnit = frame;
-        l->FrameX = fx;
-        l->FrameY = fy;
-        l->ShadowColour = 2;
-        D.Box.CalcLayoutRect(l);
-        D.Box.AttachFontCash(l, 64);
-        return l;
+        return fixtures::AddTestLayout(D.Box, {name, x, y, columns, rows, 2, frame, fx, fy, 2});
     }
 
     // The wait icons' bundle: "クリック" shows a 4 x 4 picture for three
