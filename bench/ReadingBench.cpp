@@ -4,6 +4,7 @@
 #include "graphics/TextLayout.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessGlyphs.h"
+#include "platform/HeadlessSound.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
 #include "tests/fixtures/GlyphShapes.h"
@@ -12,7 +13,6 @@
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/TestLayouts.h"
 #include "tests/fixtures/Units.h"
-#include "tests/scenario/RecordingSound.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +76,7 @@ struct ReadingBench {
 
     platform::HeadlessRasteriser Glyphs;
     platform::ManualClock Clock;
-    testsupport::RecordingSound Sound;
+    platform::HeadlessSound Sound{Clock};
     platform::RecordedMessageBoxes Messages;
     TDIBBox Box;
     std::unique_ptr<TDIBUnit> Frame;

@@ -74,20 +74,22 @@ void HeadlessSound::StartTrack(int track, const SoundFade& fade) {
     FadeStart = Time.Milliseconds();
 }
 
+bool HeadlessSound::GoesOn(int track) {
+    UpdateMusic();
+    // The track that plays goes on where it is, at full level.
+    if (!Ready() || track == 0 || track != Track || Fade.EndsSilent()) return false;
+    Fade = SoundFade(100, 100, 0);
+    return true;
+}
+
 void HeadlessSound::VL_PlayWSM(int track) {
     Record("VL_PlayWSM", {std::to_string(track)});
-    UpdateMusic();
-    // The track that plays goes on where it is.
-    if (Ready() && track != 0 && track == Track && !Fade.EndsSilent()) {
-        Fade = SoundFade(100, 100, 0);
-        return;
-    }
-    StartTrack(track, SoundFade(100, 100, 0));
+    if (!GoesOn(track)) StartTrack(track, SoundFade(100, 100, 0));
 }
 
 void HeadlessSound::VL_FadeInWSM(int track, int step) {
     Record("VL_FadeInWSM", {std::to_string(track), std::to_string(step)});
-    StartTrack(track, SoundFade(0, 100, step));
+    if (!GoesOn(track)) StartTrack(track, SoundFade(0, 100, step));
 }
 
 void HeadlessSound::VL_FadeWSM(int from, int to, int step) {

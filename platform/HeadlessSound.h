@@ -81,6 +81,7 @@ public:
 private:
     void Record(const char* op, std::vector<std::string> args);
     void StartTrack(int track, const SoundFade& fade);
+    bool GoesOn(int track);
     void UpdateMusic();
     bool Ready() const { return Initialised; }
 

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-bool IsPlayableRange(std::string_view path, std::int32_t offset, std::int32_t size) {
+bool IsPlayableRange(std::string_view path, std::int64_t offset, std::int64_t size) {
     if (path.empty() || offset < 0 || size <= 0) return false;
     // Absolute names are the game's own finds (a disc's root); relative ones
     // may come from script data.

@@ -69,6 +69,8 @@ TEST_F(HeadlessSoundTest, PlayingTheTrackThatPlaysGoesOnAndUnknownTracksPlayNoth
     Sound.VL_PlayWSM(3);
     EXPECT_EQ(Sound.MusicLevel(), 100);
     EXPECT_EQ(Sound.VL_GetWSMPlaying(), 3);
+    Sound.VL_FadeInWSM(3, 2);
+    EXPECT_EQ(Sound.MusicLevel(), 100);
     // During a fade-out the same number starts the track again.
     Sound.VL_FadeWSM(100, 0, -5);
     Sound.VL_PlayWSM(3);

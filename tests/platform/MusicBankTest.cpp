@@ -6,11 +6,10 @@
 #include "tests/fixtures/MusicBankWriter.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/WaveWriter.h"
+#include "tests/platform/SoundData.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -129,8 +128,7 @@ TEST(WaveFile, DamagedHeadersAreRefusedAndDataIsCutToTheStream) {
 
 #ifdef PELMIRA_SOUND_DATA_DIR
 TEST(OggVorbis, TheSampleRateComesFromTheIdentificationHeader) {
-    std::ifstream in(PELMIRA_SOUND_DATA_DIR "/loop.ogg", std::ios::binary);
-    const std::vector<std::uint8_t> ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> ogg = SoundData("loop.ogg");
     ASSERT_GT(ogg.size(), platform::OggFirstPageMax);
     EXPECT_TRUE(platform::LooksLikeOgg(ogg));
     EXPECT_EQ(platform::OggVorbisSampleRate(std::span(ogg).first(platform::OggFirstPageMax)), 22050u);

@@ -93,11 +93,14 @@ int AutoWaitLength(bool cursor, const char8_t* end, int voiceFrames, int autoWai
     r.D.Player->SetAutoMode(true);
     int start = -1;
     for (int frame = 0; frame < 200; ++frame) {
-        r.D.Sound.VoicePlaying = start >= 0 && frame - start < voiceFrames ? 1 : 0;
+        if (start >= 0 && frame - start == voiceFrames) r.D.Sound.VL_StopVoice();
         r.D.Frame();
         const std::int32_t mode = r.D.Player->Mode;
         const bool waiting = mode == TScnPlay::ModeLineWait || mode == TScnPlay::ModePageWait;
-        if (start < 0 && waiting) start = frame;
+        if (start < 0 && waiting) {
+            start = frame;
+            if (voiceFrames > 0) r.D.PlayVoice();
+        }
         else if (start >= 0 && !waiting) return frame - start;
     }
     return -1;
