@@ -22,8 +22,6 @@ class ScnSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         r.Data.Add("SE", "door", std::vector<std::uint8_t>(40, 1));
-        Sound.VL_Init(nullptr);
-        r.D.Player->Sound = &Sound;
         VoicePath = r.D.Dir / "Pelmira.VPK";
         ASSERT_TRUE(platform::WriteFileAtomic(VoicePath, std::vector<std::uint8_t>(16, 0)));
         r.D.Player->SetVoiceArchive(VoicePath);
@@ -48,7 +46,7 @@ protected:
     }
 
     Reading r{false};
-    platform::HeadlessSound Sound{r.D.Clock};
+    platform::HeadlessSound& Sound = r.D.Sound;
     std::string VoicePath;
 };
 
