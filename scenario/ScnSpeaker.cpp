@@ -111,10 +111,12 @@ void TScnPlay::NameRecord(const std::uint8_t* record) {
 
 void TScnPlay::LoadFace(tagTXTLAYOUT* layout, std::string_view name) {
     if (!layout || Frameless || !DibBox) return;
-    if (!layout->FaceUnit) layout->FaceUnit = DibBox->NewUnit(1, 1, "Face");
     layout->FacePictureName = name;
     FaceUnder.reset();
+    // The surface is made once there is a picture for it: an empty one
+    // would be drawn as a black pixel in the corner.
     if (!DataArc || !DataArc->Locate("FACE\\" + std::string(name) + ".bmp")) return;
+    if (!layout->FaceUnit) layout->FaceUnit = DibBox->NewUnit(1, 1, "Face");
     layout->FaceUnit->LoadImage(DataArc->Handle, DataArc->Size, true);
     DataArc->Reset();
 }

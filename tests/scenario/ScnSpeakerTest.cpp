@@ -64,6 +64,16 @@ TEST(ScnSpeakerTest, AnEmptyNameTakesTheFaceAwayAtOnce) {
             EXPECT_EQ(fixtures::GetPixel(r.Back(), x, y), fixtures::GetPixel(*r.D.Player->Bg, x, y)) << x << "," << y;
 }
 
+TEST(ScnSpeakerTest, AMissingFaceIsReportedAndLeavesNoFace) {
+    Reading r(false);
+    r.Play(u8"msg 1\nspeaker ミナ nobody\ntext \"あ\"\ncountdown 99\n");
+    r.D.Frames(3);
+    EXPECT_EQ(r.Event->FaceUnit, nullptr);
+    ASSERT_FALSE(r.D.Messages.Boxes.empty());
+    EXPECT_NE(r.D.Messages.Boxes.back().Text.find("nobody.bmp"), std::string::npos);
+    EXPECT_EQ(r.D.Player->Mode, TScnPlay::ModeCountdown);
+}
+
 TEST(ScnSpeakerTest, AnEmptyNameRecordAloneDrawsNothing) {
     for (const char8_t* window : {u8"", u8"window 全画面\n"}) {
         Reading r(false);
