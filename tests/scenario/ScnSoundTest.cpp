@@ -3,6 +3,7 @@
 #include "platform/ByteReader.h"
 #include "platform/Files.h"
 #include "platform/HeadlessSound.h"
+#include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/scenario/ReadingFixture.h"
 
@@ -188,6 +189,60 @@ TEST_F(ScnSoundTest, TheVoiceWaitLastsAsLongAsTheVoice) {
     // one that notices its end.
     EXPECT_GE(frames, 10);
     EXPECT_LE(frames, 13);
+}
+
+} // namespace
+
+namespace {
+
+// A short story: music, a framed page with a speaker, a face and a voice, a
+// frameless page, an effect and the end; read through in auto mode and
+// skipped through.
+const char8_t* Story = u8R"(music play 2
+msg 1
+speaker ミナ mina
+voice 9 1000 500
+text "あいう/c"
+text "いう"
+pageend
+se 80 0 door.wav
+window 全画面
+msg 2
+speaker ミナ
+text "あ/p"
+music fadeout
+reg 1 = 1
+)";
+
+TEST_F(ScnSoundTest, AStoryReadInAutoModeAndSkipped) {
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        Reading story(false);
+        story.Data.Add("SE", "door", std::vector<std::uint8_t>(40, 1));
+        story.Data.Add("FACE", "mina.bmp", fixtures::MakeBmp(8, 8, 32, 4, 120, 40));
+        story.D.Sound.SetVoiceLength(200);
+        story.D.Player->SetVoiceArchive(VoicePath);
+        story.D.Player->SetMessageSpeed(1);
+        story.Play(Story);
+        if (skip) story.D.Player->Skip = 1;
+        else story.D.Player->SetAutoMode(true);
+        story.D.TakeSound();
+        ASSERT_TRUE(story.D.RunUntil([&] { return story.D.Player->Registers[1] == 1; }, 400, "the story's end"));
+        Lines played;
+        for (const std::string& call : story.D.TakeSound())
+            if (call.rfind("VL_Play", 0) == 0 || call.rfind("VL_Fade", 0) == 0) played.push_back(call);
+        const std::string arc = Q(story.D.Player->DataArc->FileName);
+        if (skip)
+            EXPECT_EQ(played, (Lines{"VL_PlayWSM(2)", "VL_FadeWSM(100, 0, -5)"}));
+        else
+            EXPECT_EQ(played, (Lines{"VL_PlayWSM(2)", "VL_PlayVoice(" + Q(VoicePath) + ", 500, 1000, 100)",
+                                     "VL_PlayWav(" + arc + ", \"door.wav\", 32, 40, 80, 0)", "VL_FadeWSM(100, 0, -5)"}));
+        EXPECT_EQ(story.D.Player->CurrentBGM, 0);
+        // The frameless page ended its wait by itself, or at once while skipping.
+        EXPECT_EQ(story.D.Player->Frameless, 1);
+        EXPECT_EQ(story.D.Player->Speaker, "ミナ");
+        EXPECT_EQ(story.D.Player->CurrentWindow->StoredCount, 0);
+    }
 }
 
 } // namespace
