@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,46 @@ TEST(ScnTypewriterTest, ThePageIconSitsInTheLastCellAndGoesWithTheCornerWait) {
     r.D.Frame();
     EXPECT_EQ(r.D.Player->Mode, TScnPlay::ModeCountdown);
     EXPECT_EQ(r.D.Player->PageIcon->Step, -1);
+}
+
+} // namespace
+
+namespace {
+
+// Texts of random bytes, codes and characters mixed, typed, skipped and
+// redrawn in both kinds of window: every scanner stays inside its text.
+TEST(ScnTypewriterTest, RandomTextsAreTypedAndRedrawnWithinTheirBytes) {
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 22695477u + 1u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const std::uint8_t alphabet[] = {'/', 'c', 'p', 'n', 'r', 'l', '[', ']', '<', '>', 'L', '1', '3', '9', '0',
+                                     'A', ' ', 0x82, 0xA0, 0x60, 0x81, 0x79, 0x83, 0x41, 0xFC, 0xE0, 0x9F};
+    for (int round = 0; round < 40; ++round) {
+        Reading r(round % 2 == 0);
+        std::u8string script = round % 3 == 0 ? u8"window 全画面\n" : u8"";
+        for (int line = 0; line < 3; ++line) {
+            script += u8"msg 1\ntext \"\"";
+            const int n = 1 + static_cast<int>(next() % 60);
+            for (int i = 0; i < n; ++i) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, " %02X", alphabet[next() % sizeof alphabet]);
+                script += u8" +";
+                script += reinterpret_cast<const char8_t*>(hex);
+            }
+            script += u8"\npageend\n";
+        }
+        script += u8"reg 1 = 1\n";
+        r.Play(script);
+        r.D.Player->Skip = round % 4 == 1;
+        for (int frame = 0; frame < 60 && r.D.Player->Registers[1] == 0; ++frame) {
+            if (frame % 5 == 4) r.D.Click();
+            r.D.Frame();
+            if (frame % 7 == 3) r.D.Player->RedrawWindows();
+        }
+        EXPECT_EQ(r.D.Player->Registers[1], 1) << round;
+    }
 }
 
 } // namespace
