@@ -313,7 +313,6 @@ void TScnPlay::SetupWaitIcons() {
         // The bundle closes the handle itself.
         bundle = DibBox->LoadBal(DataArc->Handle, "CURSOR");
         DataArc->Reset();
-        if (!bundle->Loaded) bundle = nullptr;
     }
     if (!bundle) return;
     const std::int32_t anim = bundle->FindAnim("クリック");
