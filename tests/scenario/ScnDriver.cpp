@@ -21,6 +21,7 @@ ScnDriver::ScnDriver(int width, int height) {
     Box.Create(width, height);
     Player = std::make_unique<TScnPlay>(Clock, Sound);
     Player->SetDIBBox(&Box);
+    Player->Messages = &Messages;
     AttachHooks();
     Player->ReadOnlySkipSwitch = 1;
 }
