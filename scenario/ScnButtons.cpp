@@ -8,13 +8,19 @@ void TScnPlay::ButtonRecord(const std::uint8_t*) {}
 
 void TScnPlay::SelectRecord(const std::uint8_t*) {}
 
-void TScnPlay::FreeButtons() { Buttons.clear(); }
+void TScnPlay::FreeButtons() { DeleteButtons(); }
 
-void TScnPlay::DeleteButtons() { Buttons.clear(); }
+void TScnPlay::DeleteButtons() {
+    Focused = Hovered = SelectAnimButton = nullptr;
+    Buttons.clear();
+}
 
-void TScnPlay::ResetButtonPlacement() {}
+void TScnPlay::ResetButtonPlacement() { PlacementX = PlacementY = PlacementStepX = PlacementStepY = 0; }
 
-void TScnPlay::ClearLinks() { LinkWords.clear(); }
+void TScnPlay::ClearLinks() {
+    HoveredLink = nullptr;
+    LinkWords.clear();
+}
 
 void TScnPlay::Hover(std::int32_t, std::int32_t) {}
 
@@ -24,9 +30,9 @@ void TScnPlay::FocusNextButton() {}
 
 void TScnPlay::FocusPrevButton() {}
 
-tagSBUTTON* TScnPlay::FocusedButton() const { return nullptr; }
+tagSBUTTON* TScnPlay::FocusedButton() const { return Focused; }
 
-bool TScnPlay::LinkHovered() const { return false; }
+bool TScnPlay::LinkHovered() const { return HoveredLink != nullptr; }
 
 void TScnPlay::ClickLink() {}
 

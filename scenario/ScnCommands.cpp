@@ -72,13 +72,7 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
         SkipToEndIf();
         return 1;
     case 5:
-        InstantTransition = 0;
-        SubWindowClose = 0;
-        RedrawRequest = 1;
-        if (ScriptMenu1) ScriptMenu1->Draw();
-        if (ScriptMenu2) ScriptMenu2->Draw();
-        Mode = ModeChoice;
-        Hooks.Wait(this);
+        BeginWait(ModeChoice, 1);
         return 0;
     case 6:
         if (CallStack.empty()) Mode = ModeEnded;
@@ -184,18 +178,10 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
         Mode = ModePan;
         return 0;
     case 43:
-        InstantTransition = 0;
-        SubWindowClose = 0;
-        RedrawRequest = 1;
-        Mode = ModeAnimWait;
-        Hooks.Wait(this);
+        BeginWait(ModeAnimWait, 1);
         return 0;
     case 45:
-        InstantTransition = 0;
-        SubWindowClose = 0;
-        RedrawRequest = 0;
-        Mode = ModeVoiceWait;
-        Hooks.Wait(this);
+        BeginWait(ModeVoiceWait, 0);
         return 0;
     default:
         // The image sets (18, 19), the script menus (21 to 23), the clips (35) and hiding the windows (44) come with
@@ -203,6 +189,19 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
         // the rest do nothing.
         return 0;
     }
+}
+
+void TScnPlay::BeginWait(std::int32_t mode, std::uint8_t redraw) {
+    InstantTransition = 0;
+    SubWindowClose = 0;
+    RedrawRequest = redraw;
+    // A choice wait shows the script menus again.
+    if (mode == ModeChoice) {
+        if (ScriptMenu1) ScriptMenu1->Draw();
+        if (ScriptMenu2) ScriptMenu2->Draw();
+    }
+    Mode = mode;
+    Hooks.Wait(this);
 }
 
 void TScnPlay::ReleaseImages() {

@@ -15,7 +15,7 @@ bool TScnPlay::Execute() {
     for (;;) {
         // A loop of records that never waits gives the frame back here and
         // goes on at the next update.
-        if (FrameRecords >= FrameRecordBudget) return false;
+        if (FrameRecords >= FrameBudget) return false;
         ++FrameRecords;
 
         const std::uint32_t length = RecordLength(Pc);

@@ -33,9 +33,8 @@ TScnPlay::~TScnPlay() {
         LinkSaveUnit = nullptr;
     }
     HistoryMenu.reset();
-    Buttons.clear();
-    AwaitedAnim = nullptr;
-    Anims.clear();
+    DeleteButtons();
+    DeleteAnims();
     ClickIcon.reset();
     PageIcon.reset();
     Script.clear();
@@ -45,7 +44,7 @@ TScnPlay::~TScnPlay() {
     Captions.clear();
     SaveImage.clear();
     Backlog.clear();
-    LinkWords.clear();
+    ClearLinks();
     ImageSets.clear();
     ScriptMenu1.reset();
     ScriptMenu2.reset();
@@ -182,7 +181,7 @@ void TScnPlay::Update(std::uint8_t draw) {
         if (!ModeStep()) break;
         // A mode that keeps asking for passes without ever waiting (a
         // script loop of records that answer "again") gives the frame back.
-        if (++passes >= FrameRecordBudget || FrameRecords >= FrameRecordBudget) break;
+        if (++passes >= FrameBudget || FrameRecords >= FrameBudget) break;
     }
     if (draw) Render();
     if (RedrawRequest) Present();

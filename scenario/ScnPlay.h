@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TArcLoad;
@@ -363,7 +364,18 @@ public:
     std::vector<std::unique_ptr<SOANM>> Anims;
     // The animation mode 7 waits for; one of Anims, cleared with them.
     SOANM* AwaitedAnim = nullptr;
+    // Buttons of Buttons: focused and hovered change together; the one whose
+    // selection animation plays. Cleared whenever the list is emptied.
+    tagSBUTTON* Focused = nullptr;
+    tagSBUTTON* Hovered = nullptr;
+    tagSBUTTON* SelectAnimButton = nullptr;
+    std::int16_t PlacementX = 0;
+    std::int16_t PlacementY = 0;
+    std::int16_t PlacementStepX = 0;
+    std::int16_t PlacementStepY = 0;
     std::vector<std::unique_ptr<LINKWORDS>> LinkWords;
+    // One of LinkWords, cleared with them.
+    LINKWORDS* HoveredLink = nullptr;
     std::vector<std::string> Captions;
     std::vector<std::string> ImageSets;
     std::unique_ptr<SOANM> ClickIcon;
@@ -486,6 +498,11 @@ public:
     std::vector<std::uint8_t> FlgTbl;
     bool HasRegTbl = false;
     bool HasFlgTbl = false;
+    // The records (and mode steps) one update may run; FrameRecordBudget
+    // unless a harness wants a smaller one.
+    std::uint32_t FrameBudget = FrameRecordBudget;
+    // Records the last update ran.
+    std::uint32_t RecordsThisUpdate() const { return FrameRecords; }
     // Set while a return reaches a call entry of the owner.
     bool ReturnToOwnerFlag = false;
     // The end-of-script hook has been called for the present end; cleared
@@ -499,7 +516,8 @@ private:
     bool ModeStep();
     // The end-of-script hook, once for each end of the script.
     void ReportEnd();
-    // Reads the located entry of the script archive into the buffer.
+    // Reads the located entry of the script archive into the buffer. Every
+    // load of the buffer goes through here: it drops the label index.
     bool LoadLocatedScript();
     // The length of the record at an offset; 0 at the end of the data.
     std::uint32_t RecordLength(std::uint32_t offset) const;
@@ -514,6 +532,8 @@ private:
     // A block skip: false when the end of the data came first.
     bool SkipBlock(bool elseEnds);
     bool IfTest(const std::uint8_t* record);
+    // The waits of control commands 5, 43 and 45.
+    void BeginWait(std::int32_t mode, std::uint8_t redraw);
     void MessageNumberRecord(const std::uint8_t* record, tagWINDOWREC*& window);
     void TextRecord(const std::uint8_t* record);
     bool PageEndRecord();
@@ -527,4 +547,8 @@ private:
     std::size_t Capacity = InitialScriptCapacity;
     std::uint32_t FrameRecords = 0;
     bool Stopping = false;
+    // Where each label of the loaded file points (the first of a name), made
+    // at the first search after a load: a jump then costs no walk.
+    std::unordered_map<std::string, std::uint32_t> Labels;
+    bool LabelsIndexed = false;
 };

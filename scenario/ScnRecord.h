@@ -13,13 +13,17 @@ namespace scnrecord {
 
 constexpr std::size_t BufferSize = 256;
 
+// The text of at most size bytes at p: up to its zero, or all of them.
+inline std::string_view BoundedText(const std::uint8_t* p, std::size_t size) {
+    const auto* start = reinterpret_cast<const char*>(p);
+    const void* zero = std::memchr(start, 0, size);
+    return {start, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : size};
+}
+
 inline std::string_view Text(const std::uint8_t* record, std::size_t at) {
     const std::size_t length = record[0];
     if (at >= length) return {};
-    const auto* start = reinterpret_cast<const char*>(record + at);
-    const void* zero = std::memchr(start, 0, length - at);
-    const std::size_t n = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : length - at;
-    return {start, n};
+    return BoundedText(record + at, length - at);
 }
 
 inline std::int16_t I16(const std::uint8_t* record, std::size_t at) {

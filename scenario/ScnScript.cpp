@@ -41,6 +41,7 @@ bool TScnPlay::LoadLocatedScript() {
     // after it keeps that buffer.
     Capacity = std::max(Capacity, Script.size() - 1);
     ScriptLength = length;
+    LabelsIndexed = false;
     return true;
 }
 
@@ -125,26 +126,31 @@ bool TScnPlay::GotoTarget(std::string_view target) {
 }
 
 bool TScnPlay::FindLabel(std::string_view label) {
-    std::size_t offset = 0;
-    for (;;) {
-        const std::size_t length = ByteAt(offset);
-        if (length == 0) return false;
-        const std::size_t end = std::min(offset + length, ScriptLength);
-        if (length >= 2 && ByteAt(offset + 1) == ':') {
-            const std::size_t start = std::min(offset + 2, end);
-            const auto* name = reinterpret_cast<const char*>(Script.data() + start);
-            const void* zero = std::memchr(name, 0, end - start);
-            const std::size_t n = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - name) : end - start;
-            if (std::string_view(name, n) == label) {
-                Pc = static_cast<std::uint32_t>(end);
-                // The label may be a temporary: the hook gets its own copy.
-                const std::string found(label);
-                Hooks.Label(found);
-                return true;
+    if (!LabelsIndexed) {
+        // The walk a search would make, once: from the start to the length
+        // 0, the first label of a name winning.
+        Labels.clear();
+        std::size_t offset = 0;
+        for (;;) {
+            const std::size_t length = ByteAt(offset);
+            if (length == 0) break;
+            const std::size_t end = std::min(offset + length, ScriptLength);
+            if (length >= 2 && ByteAt(offset + 1) == ':') {
+                const std::size_t start = std::min(offset + 2, end);
+                Labels.emplace(std::string(scnrecord::BoundedText(Script.data() + start, end - start)),
+                               static_cast<std::uint32_t>(end));
             }
+            offset = end;
         }
-        offset = end;
+        LabelsIndexed = true;
     }
+    const auto found = Labels.find(std::string(label));
+    if (found == Labels.end()) return false;
+    Pc = found->second;
+    // The label may be a temporary: the hook gets its own copy.
+    const std::string name(label);
+    Hooks.Label(name);
+    return true;
 }
 
 void TScnPlay::JumpRecord(const std::uint8_t* record) {
@@ -180,9 +186,12 @@ void TScnPlay::Return() {
         CallStack.pop_back();
         ReturnToOwnerFlag = true;
     }
-    if (!ScriptArc || !ScriptArc->Locate(entry.FileName)) return;
-    if (!LoadLocatedScript()) return;
-    FileName = entry.FileName;
+    // A return into the file that is loaded finds it as it was read.
+    if (entry.FileName != FileName || ScriptLength == 0) {
+        if (!ScriptArc || !ScriptArc->Locate(entry.FileName)) return;
+        if (!LoadLocatedScript()) return;
+        FileName = entry.FileName;
+    }
     if (Title.empty()) Title = FileName;
     // A file that changed since the call cannot hold the position: play ends
     // at its end rather than reading outside it.

@@ -2,7 +2,6 @@
 
 #include "scenario/ScnRecord.h"
 
-#include <cstring>
 
 namespace {
 
@@ -50,10 +49,7 @@ std::int16_t* TScnPlay::FindVariable(std::string_view name) {
         if (length >= 3) {
             const auto* entry = RegTbl.data() + offset;
             const auto number = static_cast<std::int16_t>(platform::LoadU16(entry + 1));
-            const auto* text = reinterpret_cast<const char*>(entry + 3);
-            const void* zero = std::memchr(text, 0, length - 3);
-            const std::size_t n = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : length - 3;
-            if (std::string_view(text, n) == name)
+            if (scnrecord::BoundedText(entry + 3, length - 3) == name)
                 return ValidNumber(number) ? &Registers[static_cast<std::size_t>(number)] : nullptr;
         }
         offset += length;

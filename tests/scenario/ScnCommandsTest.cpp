@@ -14,10 +14,8 @@ using Lines = std::vector<std::string>;
 
 int Reg(const ScnDriver& d, int n) { return d.Player->Registers[static_cast<std::size_t>(n)]; }
 
-std::u8string_view U8(const std::string& s) { return {reinterpret_cast<const char8_t*>(s.data()), s.size()}; }
-
 void Begin(ScnDriver& d, const std::string& lines) {
-    d.UseScenario(U8("file start\n" + lines + "\nfile seen\nend\nfile unseen\nend\n"), false);
+    d.UseScenario("file start\n" + lines + "\nfile seen\nend\nfile unseen\nend\n", false);
     d.Start("start");
     d.Take();
 }

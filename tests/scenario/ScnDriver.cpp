@@ -88,15 +88,6 @@ void ScnDriver::AttachHooks() {
     });
 }
 
-void ScnDriver::UseScripts(const fixtures::ArcgWriter& archive, bool loadNameTables) {
-    const std::string path = Dir / "Pelmira.scb";
-    ASSERT_TRUE(archive.WriteTo(path));
-    auto arc = std::make_unique<TArcLoad>(Messages);
-    ASSERT_TRUE(arc->Open(path));
-    Player->ScriptArc = std::move(arc);
-    if (loadNameTables) Player->LoadNameTables();
-}
-
 void ScnDriver::UseScripts(const fixtures::ScriptArchiveWriter& archive, bool loadNameTables) {
     const std::string path = Dir / "Pelmira.scb";
     ASSERT_TRUE(archive.WriteTo(path));
@@ -109,6 +100,11 @@ void ScnDriver::UseScripts(const fixtures::ScriptArchiveWriter& archive, bool lo
 void ScnDriver::UseScenario(std::u8string_view source, bool loadNameTables) {
     Scenario = fixtures::AssembleScenario(source);
     UseScripts(fixtures::ScriptArchiveWriter(Scenario), loadNameTables);
+}
+
+void ScnDriver::UseScenario(const std::string& utf8Source, bool loadNameTables) {
+    UseScenario(std::u8string_view(reinterpret_cast<const char8_t*>(utf8Source.data()), utf8Source.size()),
+                loadNameTables);
 }
 
 std::string ScnDriver::Where() const {

@@ -5,7 +5,6 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
-#include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/ScriptArchiveWriter.h"
 #include "tests/fixtures/TempDir.h"
@@ -51,11 +50,12 @@ public:
 
     // Writes the archive into the test folder and hands it to the player as
     // its script archive, then loads the name tables as the owner does.
-    void UseScripts(const fixtures::ArcgWriter& archive, bool loadNameTables = true);
     void UseScripts(const fixtures::ScriptArchiveWriter& archive, bool loadNameTables = true);
     // Assembles the source (the line format of ScenarioAssembler.h) into
     // the script archive; the listing goes into failure messages.
     void UseScenario(std::u8string_view source, bool loadNameTables = true);
+    // The same from a std::string of UTF-8, for sources put together in a test.
+    void UseScenario(const std::string& utf8Source, bool loadNameTables = true);
     // The loaded script around the program counter, for failure messages.
     std::string Where() const;
     fixtures::AssembledScenario Scenario;

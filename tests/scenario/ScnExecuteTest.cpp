@@ -15,10 +15,9 @@ using Lines = std::vector<std::string>;
 
 int Reg(const ScnDriver& d, int n) { return d.Player->Registers[static_cast<std::size_t>(n)]; }
 
-std::u8string_view U8(const std::string& s) { return {reinterpret_cast<const char8_t*>(s.data()), s.size()}; }
-
 // Starts "start" and drops the lines the start itself logged.
-void Begin(ScnDriver& d, std::u8string_view source) {
+template <typename Source>
+void Begin(ScnDriver& d, const Source& source) {
     d.UseScenario(source, false);
     d.Start("start");
     d.Take();
@@ -45,7 +44,7 @@ TEST(ScnExecuteTest, ALoopThatNeverWaitsGivesTheFrameBack) {
         SCOPED_TRACE(loop);
         ScnDriver d;
         d.HostAnswer = [](std::string_view) { return 0; };
-        Begin(d, U8(std::string("file start\n") + loop + "\n"));
+        Begin(d, std::string("file start\n") + loop + "\n");
         d.Frame();
         EXPECT_EQ(d.Player->Mode, TScnPlay::ModeRun);
         EXPECT_EQ(d.Player->Running, 1);
@@ -186,7 +185,7 @@ TEST(ScnExecuteTest, CountdownsEndInTheUpdateTheirCountGives) {
     for (int count : {3, -3}) {
         SCOPED_TRACE(count);
         ScnDriver d;
-        Begin(d, U8("file start\ncountdown " + std::to_string(count) + "\nreg 1 = 1\ncountdown 0\nreg 2 = 2\n"));
+        Begin(d, "file start\ncountdown " + std::to_string(count) + "\nreg 1 = 1\ncountdown 0\nreg 2 = 2\n");
         d.Frame();
         EXPECT_EQ(d.Player->Mode, TScnPlay::ModeCountdown);
         d.Frames(2);

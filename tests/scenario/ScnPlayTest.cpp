@@ -4,6 +4,8 @@
 #include "graphics/DibUnit.h"
 #include "graphics/MenuMan.h"
 #include "graphics/Soanm.h"
+#include "scenario/ScnButton.h"
+#include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/Units.h"
 #include "tests/scenario/ScnDriver.h"
 
@@ -176,7 +178,7 @@ TEST(ScnPlayTest, AnEndHandlerThatStopsThePlayerIsSafe) {
             d.Player->Stop();
         };
         const std::string source = std::string("file start\n") + ending + "\n";
-        d.UseScenario(std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()), false);
+        d.UseScenario(source, false);
         d.Start("start");
         d.Take();
         d.RunToEnd();
@@ -284,6 +286,26 @@ TEST(ScnPlayTest, TheDestructorCallsNoHookOfAnOwnerThatIsGone) {
     d->Player.reset();  // under the address sanitizer a call would be caught
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(d->Box.Background, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScnPlayTest, StopForgetsEveryButtonAndLinkItDeletes) {
+    ScnDriver d;
+    TScnPlay& p = *d.Player;
+    p.Buttons.push_back(std::make_unique<tagSBUTTON>());
+    p.Focused = p.Hovered = p.SelectAnimButton = p.Buttons.back().get();
+    p.LinkWords.push_back(std::make_unique<LINKWORDS>());
+    p.HoveredLink = p.LinkWords.back().get();
+    p.Stop();
+    EXPECT_TRUE(p.Buttons.empty());
+    EXPECT_EQ(p.Focused, nullptr);
+    EXPECT_EQ(p.Hovered, nullptr);
+    EXPECT_EQ(p.SelectAnimButton, nullptr);
+    EXPECT_EQ(p.HoveredLink, nullptr);
+    EXPECT_FALSE(p.LinkHovered());
 }
 
 } // namespace

@@ -22,7 +22,8 @@ int Count(const Lines& log, const std::string& line) {
 }
 
 // Plays "start" of the source to its end.
-void Play(ScnDriver& d, std::u8string_view source) {
+template <typename Source>
+void Play(ScnDriver& d, const Source& source) {
     d.UseScenario(source);
     d.Start("start");
     d.RunToEnd();
@@ -74,7 +75,7 @@ TEST(ScnScriptTest, JumpTargetsAndWhereEachGoesOn) {
             label here
             end
         )";
-        Play(d, std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()));
+        Play(d, source);
         EXPECT_EQ(Reg(d, 1), c.Reg1);
         EXPECT_EQ(Reg(d, 2), c.Reg2);
         EXPECT_EQ(d.Player->FileName, c.File);
@@ -136,7 +137,7 @@ TEST(ScnScriptTest, ACallToAMissingTargetLeavesNoEntryBehind) {
             reg 1 += 1
             return
         )";
-        Play(d, std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()));
+        Play(d, source);
         EXPECT_EQ(Reg(d, 1), 1);
         EXPECT_TRUE(d.Player->CallStack.empty());
     }
@@ -147,7 +148,7 @@ TEST(ScnScriptTest, ReturnsWithAnEmptyStackEndTheScriptOnce) {
         SCOPED_TRACE(last);
         ScnDriver d;
         const std::string source = std::string("file start\nreg 1 = 1\n") + last + "\nreg 1 = 2\n";
-        d.UseScenario(std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()));
+        d.UseScenario(source);
         d.Start("start");
         d.RunToEnd();
         d.Frames(3);
@@ -214,7 +215,7 @@ TEST(ScnScriptTest, BlockSkips) {
         SCOPED_TRACE(c.Name);
         ScnDriver d;
         const std::string source = std::string("file start\n") + c.Lines + "\nend\n";
-        Play(d, std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()));
+        Play(d, source);
         EXPECT_EQ(Reg(d, 2), c.Reg2) << d.Where();
         EXPECT_EQ(Count(d.Log, "end 0"), 1);
     }
@@ -225,7 +226,7 @@ TEST(ScnScriptTest, ASkipThatMeetsTheEndStopsThePlayerOnce) {
         SCOPED_TRACE(lines);
         ScnDriver d;
         const std::string source = std::string("file start\n") + lines + "\n";
-        Play(d, std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()));
+        Play(d, source);
         d.Frames(2);
         EXPECT_EQ(Count(d.Log, "end 0"), 1);
         EXPECT_EQ(d.Player->Running, 0);
@@ -250,12 +251,14 @@ TEST(ScnScriptTest, MalformedScriptsEndCleanly) {
         {"a record shorter than its opcode needs", "reg 2 = 33\nreg 1 = 100\n[length 4] reg 2 = 1", 100, 0},
         {"an unterminated jump target", "[noterm] jump there\nreg 1 = 1\nlabel there\nreg 2 = 2", 0, 2},
         {"a 200-byte record is searched past", "jump after\n[size 200] reg 1 = 1\nlabel after\nreg 2 = 2", 0, 2},
+        // Its length byte is above 127: read as a signed byte it would go back.
+        {"a 200-byte record is run", "[size 200] reg 1 = 1\nreg 2 = 2", 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ScnDriver d;
         const std::string source = std::string("file start\n") + c.Lines + "\n";
-        Play(d, std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()));
+        Play(d, source);
         EXPECT_EQ(Reg(d, 1), c.Reg1) << d.Where();
         EXPECT_EQ(Reg(d, 2), c.Reg2);
         EXPECT_EQ(Count(d.Log, "end 0"), 1);
@@ -333,7 +336,7 @@ TEST(ScnScriptTest, PeekOpcodeAndNextWindowIndexLookAheadWithoutMoving) {
         d.Box.NewLayout()->LayoutName = "First";
         d.Box.NewLayout()->LayoutName = "Other";
         const std::string source = std::string("file start\n") + c.Lines + "\n";
-        d.UseScenario(std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()));
+        d.UseScenario(source);
         d.Start("start");
         tagWINDOWREC* window = d.Player->NewWindowRecord(nullptr);
         window->LayoutNumber = 3;

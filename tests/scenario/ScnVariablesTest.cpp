@@ -115,7 +115,7 @@ TEST(ScnVariablesTest, DamagedNameTables) {
         SCOPED_TRACE(c.Name);
         ScnDriver d;
         const std::string source = std::string("file start\nend\ntable RegTbl\n") + c.Table + "\n";
-        d.UseScenario(std::u8string_view(reinterpret_cast<const char8_t*>(source.data()), source.size()));
+        d.UseScenario(source);
         const std::int16_t* found = d.Player->FindVariable(c.Lookup);
         if (c.Register < 0) EXPECT_EQ(found, nullptr);
         else EXPECT_EQ(found, &d.Player->Registers[static_cast<std::size_t>(c.Register)]);
