@@ -18,6 +18,19 @@ bool IsSjisTrailByte(std::string_view text, std::size_t index) {
     return false;
 }
 
+std::size_t SjisFindLast(std::string_view text, char c) {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size();) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            i += 2;
+            continue;
+        }
+        if (text[i] == c) found = i;
+        ++i;
+    }
+    return found;
+}
+
 bool SjisSameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     bool trail = false;

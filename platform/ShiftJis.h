@@ -14,6 +14,9 @@ constexpr bool IsSjisLeadByte(unsigned char c) {
 // True when the byte at index is the second byte of a double-byte character.
 // Shift-JIS cannot be read backwards, so this walks from the start.
 bool IsSjisTrailByte(std::string_view text, std::size_t index);
+// The index of the last single-byte c of the text, never the second byte of
+// a double-byte character; npos when there is none.
+std::size_t SjisFindLast(std::string_view text, char c);
 
 // Names the game compares "without regard to case": ASCII capitals fold to
 // small letters, except second bytes of double-byte characters, which are

@@ -43,6 +43,8 @@ void TScnPlay::TransitionRecord(const std::uint8_t* record) {
     } else {
         ComposeLayers(-1);
     }
+    // As after an effect, the next framed page draws its frame again.
+    HideWindowRecords(false);
     WindowShown = 0;
     FrameOnScreen = 0;
     if (!DibBox) {
