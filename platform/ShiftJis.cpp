@@ -31,6 +31,13 @@ std::size_t SjisFindLast(std::string_view text, char c) {
     return found;
 }
 
+std::string_view SjisFit(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t n = maxBytes;
+    if (n > 0 && IsSjisTrailByte(text, n)) --n;
+    return text.substr(0, n);
+}
+
 bool SjisSameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     bool trail = false;

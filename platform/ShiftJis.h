@@ -18,6 +18,11 @@ bool IsSjisTrailByte(std::string_view text, std::size_t index);
 // a double-byte character; npos when there is none.
 std::size_t SjisFindLast(std::string_view text, char c);
 
+// The longest start of the text that fits in maxBytes bytes without ending
+// inside a double-byte character: fixed-size text fields of records are
+// shortened with it, so a field never keeps half a character.
+std::string_view SjisFit(std::string_view text, std::size_t maxBytes);
+
 // Names the game compares "without regard to case": ASCII capitals fold to
 // small letters, except second bytes of double-byte characters, which are
 // part of a character and must be equal.

@@ -4,6 +4,7 @@
 #include "graphics/DibBox.h"
 #include "graphics/DibUnit.h"
 #include "graphics/MenuMan.h"
+#include "platform/ShiftJis.h"
 #include "scenario/ScnRecord.h"
 
 #include <algorithm>
@@ -21,9 +22,9 @@ constexpr std::size_t EffectSlot = 8;
 
 // The record's name field holds 79 bytes and the terminator.
 void CopyName(char (&field)[80], std::string_view name) {
-    const std::size_t n = std::min(name.size(), sizeof field - 1);
+    const std::string_view fit = platform::SjisFit(name, sizeof field - 1);
     std::memset(field, 0, sizeof field);
-    std::memcpy(field, name.data(), n);
+    std::memcpy(field, fit.data(), fit.size());
 }
 
 } // namespace

@@ -38,8 +38,9 @@ SplitName Split(std::string_view name) {
 
 template <std::size_t N>
 void CopyField(char (&field)[N], std::string_view text) {
+    const std::string_view fit = platform::SjisFit(text, N - 1);
     std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+    std::memcpy(field, fit.data(), fit.size());
 }
 
 template <std::size_t N>
