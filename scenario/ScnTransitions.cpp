@@ -359,7 +359,6 @@ void TScnPlay::EffectLayerZoom() {
     const std::int64_t f = CurrentValue;
     const auto sw = static_cast<std::int32_t>(layer->Width * f / 256);
     const auto sh = static_cast<std::int32_t>(layer->Height * f / 256);
-    std::unique_ptr<TDIBUnit> scaled = layer->Resized(sw, sh);
     std::int32_t x, y;
     if (TransitionType == 23) {
         x = static_cast<std::int32_t>((lx - ScreenWidth / 2) * f / 256 + ScreenWidth / 2);
@@ -369,7 +368,14 @@ void TScnPlay::EffectLayerZoom() {
         y = ly + layer->Height / 2 - sh / 2;
     }
     DibBox->Draw(nullptr, Work, 0, 0);
-    DibBox->Draw(nullptr, scaled.get(), x, y);
+    // Early frames scale the layer to several times the screen: only the
+    // part on the screen is made.
+    const std::int32_t left = std::max(x, 0), top = std::max(y, 0);
+    const auto right = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{x} + sw, ScreenWidth));
+    const auto bottom = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{y} + sh, ScreenHeight));
+    if (right <= left || bottom <= top) return;
+    std::unique_ptr<TDIBUnit> scaled = layer->ResizedPart(sw, sh, left - x, top - y, right - left, bottom - top);
+    DibBox->Draw(nullptr, scaled.get(), left, top);
 }
 
 void TScnPlay::EffectLayerZoom2() { EffectLayerZoom(); }
