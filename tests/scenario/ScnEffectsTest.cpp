@@ -193,3 +193,25 @@ TEST(ScnEffectsTest, TheWindowFadeEndsShownAtEveryLevel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScnEffectsTest, TheWindowFadeBlendsOnACheckerboard) {
+    StageDriver d;
+    d.AddFlat("BG", "A", 64, 48, Pixel{10, 20, 200, 0});
+    d.Play(u8"file start\npicture 0 0 0 \"BG\\A\"\ntransition 0\ncountdown 1\nshowwindowfade\ncountdown 100\nend\n");
+    d.Frame();
+    TScnPlay& p = *d.Player;
+    // "Work" holds a scene the screen does not show yet.
+    d.Box.Fill(p.Work, 0, 250, 40);
+    const Pixel old{10, 20, 200, 0}, next{40, 250, 0, 0};
+    ASSERT_TRUE(d.RunUntil([&] { return p.Mode == TScnPlay::ModeTransition; }, 5, "the window fade"));
+    const auto blend = [&](int o, std::uint8_t s, std::uint8_t t) {
+        return static_cast<std::uint8_t>(d.Box.BlendTable[o][s] + d.Box.BlendTable[255 - o][t]);
+    };
+    const Pixel mixed{blend(8, next.B, old.B), blend(8, next.G, old.G), blend(8, next.R, old.R), 0};
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(d.Back(x, y), (x + y) % 2 == 0 ? mixed : old) << x << "," << y;
+}
+
+} // namespace
