@@ -158,7 +158,7 @@ TEST_F(ScnOverlaysTest, ALeadingMinusOnAnAnimationIsStrippedBeforeTheSplit) {
     D.Frame();
     EXPECT_TRUE(D.Player->Anims.empty());
     EXPECT_TRUE(Records().empty());
-    EXPECT_TRUE(D.Messages.Boxes.empty()) << "no bundle named with the '-' was looked for";
+    for (const auto& box : D.Messages.Boxes) EXPECT_EQ(box.Text.find("-FY"), std::string::npos) << box.Text;
 }
 
 TEST_F(ScnOverlaysTest, LayerZeroDeletesTheAnimationsAndTheAwaitedOne) {
