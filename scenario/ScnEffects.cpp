@@ -26,15 +26,7 @@ void TScnPlay::EffectStep() { StepFlash(); }
 void TScnPlay::FlashRecord(const std::uint8_t* record) {
     TransitionType = scnrecord::I16(record, 2);
     HideWindowRecords(false);
-    StartValue = 0;
-    EndValue = 6;
-    StepValue = 1;
-    CurrentValue = 0;
-    WindowShown = 0;
-    FrameOnScreen = 0;
-    Hooks.WindowShown(0);
-    State.SavedMode = ModeRun;
-    Mode = ModeEffect;
+    BeginSteps(6, 1, ModeEffect);
 }
 
 void TScnPlay::StepFlash() {
@@ -158,17 +150,9 @@ void TScnPlay::ShowWindowFade() {
         EndWindowFade();
         return;
     }
-    StartValue = 0;
-    EndValue = 255;
-    StepValue = EffectLevel == 1 ? 64 : 8;
-    CurrentValue = 0;
     BlendMode = 1;
-    WindowShown = 0;
-    FrameOnScreen = 0;
-    Hooks.WindowShown(0);
-    State.SavedMode = ModeRun;
-    Mode = ModeTransition;
     WindowFade = 1;
+    BeginSteps(255, EffectLevel == 1 ? 64 : 8, ModeTransition);
 }
 
 void TScnPlay::EndWindowFade() {

@@ -310,6 +310,12 @@ public:
     void EffectNoise();
     void EffectWave();
     void EffectSlideFade();
+    // Moves the current value on; true, after finishing the transition,
+    // when it has reached or passed the end value.
+    bool StepToEnd();
+    // The start shared by transitions, the window fade and the effects:
+    // values from 0, the window hidden and reported, back to mode 1 after.
+    void BeginSteps(std::int32_t end, std::int32_t step, std::int32_t mode);
     // The effect picture when the rule wipes can read it, else none.
     TDIBUnit* RulePicture() const;
 

@@ -45,32 +45,23 @@ void TScnPlay::TransitionRecord(const std::uint8_t* record) {
     }
     // As after an effect, the next framed page draws its frame again.
     HideWindowRecords(false);
-    WindowShown = 0;
-    FrameOnScreen = 0;
-    if (!DibBox) {
+    if (!DibBox || instant) {
+        if (DibBox) {
+            DibBox->Draw(Bg, Work, 0, 0);
+            DibBox->Draw(nullptr, Bg, 0, 0);
+            if (Frameless) RedrawWindows();
+            RedrawRequest = 1;
+        }
+        WindowShown = 0;
+        FrameOnScreen = 0;
         Hooks.WindowShown(0);
         Mode = ModeRun;
         return;
     }
-    if (instant) {
-        DibBox->Draw(Bg, Work, 0, 0);
-        DibBox->Draw(nullptr, Bg, 0, 0);
-        if (Frameless) RedrawWindows();
-        RedrawRequest = 1;
-        Hooks.WindowShown(0);
-        Mode = ModeRun;
-        return;
-    }
-    StartValue = 0;
-    EndValue = 255;
-    StepValue = 64;
-    CurrentValue = 0;
     BlendMode = 1;
-    Hooks.WindowShown(0);
     WindowFade = 0;
+    BeginSteps(255, 64, ModeTransition);
     InitTransition();
-    State.SavedMode = ModeRun;
-    Mode = ModeTransition;
 }
 
 void TScnPlay::InitTransition() {
@@ -234,6 +225,26 @@ bool EndReached(std::int32_t current, std::int32_t end, std::int32_t step) {
 
 } // namespace
 
+bool TScnPlay::StepToEnd() {
+    CurrentValue += StepValue;
+    if (!EndReached(CurrentValue, EndValue, StepValue)) return false;
+    CurrentValue = EndValue;
+    FinishTransition();
+    return true;
+}
+
+void TScnPlay::BeginSteps(std::int32_t end, std::int32_t step, std::int32_t mode) {
+    StartValue = 0;
+    EndValue = end;
+    StepValue = step;
+    CurrentValue = 0;
+    WindowShown = 0;
+    FrameOnScreen = 0;
+    Hooks.WindowShown(0);
+    State.SavedMode = ModeRun;
+    Mode = mode;
+}
+
 void TScnPlay::FinishTransition() {
     DibBox->CopyUnit(Bg, Work);
     DibBox->Draw(nullptr, Bg, 0, 0);
@@ -264,21 +275,17 @@ TDIBUnit* TScnPlay::RulePicture() const {
 }
 
 void TScnPlay::EffectFade() {
-    CurrentValue += StepValue;
-    if (EndReached(CurrentValue, EndValue, StepValue)) {
-        CurrentValue = EndValue;
+    if (StepToEnd()) {
         BlendMode = 3;
-        FinishTransition();
         return;
     }
     DibBox->CrossFade(nullptr, Work, Bg, 0, 0, CurrentValue, BlendMode);
 }
 
 void TScnPlay::EffectMask2() {
-    CurrentValue += StepValue;
+    if (StepToEnd()) return;
     TDIBUnit* rule = RulePicture();
-    if (EndReached(CurrentValue, EndValue, StepValue) || !rule) {
-        if (EndReached(CurrentValue, EndValue, StepValue)) CurrentValue = EndValue;
+    if (!rule) {
         FinishTransition();
         return;
     }
@@ -287,10 +294,9 @@ void TScnPlay::EffectMask2() {
 }
 
 void TScnPlay::EffectMask() {
-    CurrentValue += StepValue;
+    if (StepToEnd()) return;
     TDIBUnit* rule = RulePicture();
-    if (EndReached(CurrentValue, EndValue, StepValue) || !rule) {
-        if (EndReached(CurrentValue, EndValue, StepValue)) CurrentValue = EndValue;
+    if (!rule) {
         FinishTransition();
         return;
     }
@@ -314,11 +320,7 @@ Area ZoomArea(std::int32_t width, std::int32_t height, std::int32_t factor) {
 } // namespace
 
 void TScnPlay::EffectZoomIn() {
-    CurrentValue += StepValue;
-    if (EndReached(CurrentValue, EndValue, StepValue)) {
-        FinishTransition();
-        return;
-    }
+    if (StepToEnd()) return;
     const Area a = ZoomArea(ScreenWidth, ScreenHeight, CurrentValue);
     TDIBUnit* back = DibBox->BackBuffer.get();
     StretchUnit(back, 0, 0, ScreenWidth, ScreenHeight, Work, a.X, a.Y, a.W, a.H);
@@ -490,11 +492,7 @@ void TScnPlay::EffectSlideLeft() {
 }
 
 void TScnPlay::EffectMosaic() {
-    CurrentValue += StepValue;
-    if (EndReached(CurrentValue, EndValue, StepValue)) {
-        FinishTransition();
-        return;
-    }
+    if (StepToEnd()) return;
     DibBox->Mosaic(Msg, Work, SecondValue);
     SecondValue += SecondStep;
     DibBox->CrossFade(nullptr, Msg, Bg, 0, 0, CurrentValue, 3);
@@ -514,11 +512,7 @@ void TScnPlay::EffectMosaic2() {
 }
 
 void TScnPlay::EffectMosaic3() {
-    CurrentValue += StepValue;
-    if (EndReached(CurrentValue, EndValue, StepValue)) {
-        FinishTransition();
-        return;
-    }
+    if (StepToEnd()) return;
     DibBox->Mosaic(Msg, Bg, SecondValue);
     DibBox->Mosaic(Fade, Work, 33 - SecondValue);
     SecondValue += SecondStep;
@@ -526,11 +520,7 @@ void TScnPlay::EffectMosaic3() {
 }
 
 void TScnPlay::EffectNoise() {
-    CurrentValue += StepValue;
-    if (EndReached(CurrentValue, EndValue, StepValue)) {
-        FinishTransition();
-        return;
-    }
+    if (StepToEnd()) return;
     const std::int32_t r = Rng->Rand15();
     for (std::int32_t i = 0; i < ScreenHeight; ++i)
         DibBox->ShiftRow(Msg, Bg, i, EffectTable[static_cast<std::size_t>((r + i) % 64)]);
@@ -539,11 +529,7 @@ void TScnPlay::EffectNoise() {
 
 void TScnPlay::EffectWave() {
     SecondValue += SecondStep;
-    CurrentValue += StepValue;
-    if (EndReached(CurrentValue, EndValue, StepValue)) {
-        FinishTransition();
-        return;
-    }
+    if (StepToEnd()) return;
     for (std::int32_t i = 0; i < ScreenHeight; ++i) {
         const std::int64_t shift = static_cast<std::int64_t>(EffectTable[static_cast<std::size_t>(i % 256)]) *
                                    SecondValue / 4096;

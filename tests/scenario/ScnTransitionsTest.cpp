@@ -319,7 +319,8 @@ TEST(ScnTransitionsTest, TheZoomInEndsThoughItNeverMeetsItsEndValue) {
         s.D.Frame();
         values.push_back(p.CurrentValue);
     }
-    EXPECT_EQ(values, (std::vector<int>{98, 120, 142, 164, 186, 208, 230, 252, 274}));
+    // 274 passes the end: the value is put back to the end, 256.
+    EXPECT_EQ(values, (std::vector<int>{98, 120, 142, 164, 186, 208, 230, 252, 256}));
     EXPECT_EQ(s.D.Back(0, 0), NewColour);
 }
 
