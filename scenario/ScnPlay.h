@@ -483,6 +483,7 @@ public:
     std::int32_t FrameCount = 0;
     std::int32_t Position = 0;
     std::int32_t ZoomLayer = 0;
+    std::int32_t TransitionSteps = 0;
     std::array<std::int32_t, 256> EffectTable{};
     // Set while the running transition is the window fade of command 25.
     std::uint8_t WindowFade = 0;

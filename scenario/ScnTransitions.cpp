@@ -187,6 +187,13 @@ void TScnPlay::StepTransition() {
         return;
     }
     RedrawRequest = 1;
+    // The window fade reuses whatever values the last transition left: one
+    // whose second value drives its end but never started (shown at once at
+    // effect level 2) would not end. No type takes this many steps.
+    if (++TransitionSteps > ScreenWidth + ScreenHeight + 256) {
+        FinishTransition();
+        return;
+    }
     switch (TransitionType) {
     case 5: EffectZoomIn(); break;
     case 7: EffectWipeV(); break;
@@ -238,6 +245,7 @@ void TScnPlay::BeginSteps(std::int32_t end, std::int32_t step, std::int32_t mode
     EndValue = end;
     StepValue = step;
     CurrentValue = 0;
+    TransitionSteps = 0;
     WindowShown = 0;
     FrameOnScreen = 0;
     Hooks.WindowShown(0);

@@ -215,3 +215,23 @@ TEST(ScnEffectsTest, TheWindowFadeBlendsOnACheckerboard) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScnEffectsTest, AWindowFadeAfterAnInstantSecondValueTypeStillEnds) {
+    for (int type : {22, 29, 41}) {
+        StageDriver d;
+        d.AddFlat("BG", "A", 64, 48, Pixel{10, 20, 200, 0});
+        d.Player->SetEffectLevel(2);
+        d.Play(u8"file start\npicture 0 0 0 \"BG\\A\"\ntransition " +
+               std::u8string(reinterpret_cast<const char8_t*>(std::to_string(type).c_str())) +
+               u8"\ncountdown 1\nshowwindowfade\ncountdown 100\nend\n");
+        d.Frame();
+        d.Player->SetEffectLevel(0);
+        EXPECT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeCountdown && d.Player->WindowShown; },
+                               64 + 48 + 300, "the end of the window fade"))
+            << type;
+    }
+}
+
+} // namespace
