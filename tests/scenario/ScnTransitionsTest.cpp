@@ -147,8 +147,9 @@ TEST(ScnTransitionsTest, TheColumnWipeCopiesEveryOtherColumnFromBothSides) {
     // The far side has stepped off the screen's left edge.
     std::erase_if(expected, [](int x) { return x < 0 || x > 63; });
     EXPECT_EQ(NewColumns(s.D, 64), expected);
-    // Old columns stay between them.
+    // Old columns stay between them, and the window shows what was copied.
     EXPECT_EQ(s.D.Back(1, 10), OldColour);
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(s.D.Shown(x, 47), s.D.Back(x, 47)) << x;
 }
 
 TEST(ScnTransitionsTest, TheRowWipeBlindsAndBandsCopyTheirRowsAndColumns) {
@@ -228,6 +229,7 @@ TEST(ScnTransitionsTest, RuleWipesFollowTheEffectPicture) {
         for (int x = 0; x < 64; ++x) {
             const int alpha = std::clamp(x * 4 + current, 0, 255);
             ASSERT_EQ(s.D.Back(x, 3), s.Blended(alpha, NewColour, OldColour)) << x;
+            ASSERT_EQ(s.D.Shown(x, 3), s.D.Back(x, 3)) << x;
         }
     }
     {
