@@ -139,6 +139,8 @@ void TScnPlay::DrawNameAndFace() {
             DibBox->BeginText(plate, 0, layout->SpeakerName.c_str());
             plate->TextColour = 6;
             DibBox->DrawText(nullptr, plate);
+            // The plate text may change before the next drawing.
+            plate->CurrentText = nullptr;
         }
     }
     if (TDIBUnit* face = layout->FaceUnit) {

@@ -269,6 +269,10 @@ void TScnPlay::RedrawWindows() {
                 DrawTaggedText(layout, text.c_str());
                 DibBox->NewLine(layout);
             });
+            // The layout must not keep the lines' texts, which are gone; it
+            // holds the message buffer again, as typed to its end.
+            layout->CurrentText = reinterpret_cast<const char*>(MessageBuffer.data() + 2);
+            layout->LineChars = static_cast<std::int32_t>(std::strlen(layout->CurrentText));
             RedrawRequest = 1;
             continue;
         }

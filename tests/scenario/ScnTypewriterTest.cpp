@@ -201,7 +201,9 @@ TEST(ScnTypewriterTest, TheClickIconErasesToTheScreenUnderIt) {
     auto expected = Reading::Copy(*r.D.Player->Bg);
     r.D.Box.DrawAlphaOver(expected.get(), r.D.Player->Bg, r.Frame.get(), 16, 70);
     r.DrawLine(*expected, r.Event, 0, "あい");
-    EXPECT_FALSE(SamePixels(r.Back(), *expected));  // the icon is up
+    // The icon is up.
+    const int ix = r.D.Player->ClickIcon->PosX, iy = r.D.Player->ClickIcon->PosY;
+    EXPECT_NE(fixtures::GetPixel(r.Back(), ix + 1, iy + 1), fixtures::GetPixel(*expected, ix + 1, iy + 1));
     r.D.Click();
     r.D.Frame();
     EXPECT_EQ(r.D.Player->Mode, TScnPlay::ModeCountdown);

@@ -135,6 +135,19 @@ TEST(ScnWindowsTest, ARedrawLeavesEmptyTheWindowTheNextTextGoesTo) {
     }
 }
 
+TEST(ScnWindowsTest, AFramelessRedrawWhileTypingLeavesTheTypewriterItsText) {
+    Reading r(false);
+    r.D.Player->SetMessageSpeed(3);
+    // Longer than a short string keeps in itself: a text left behind would
+    // be read from freed memory.
+    r.Play(u8"window 全画面\nmsg 1\nspeaker ミナ\ntext \"あいうあいうあいう\"\nreg 1 = 1\n");
+    r.D.Frames(5);
+    ASSERT_EQ(r.D.Player->Mode, TScnPlay::ModeTyping);
+    r.D.Player->RedrawWindows();
+    r.D.Frames(60);
+    EXPECT_EQ(r.D.Player->Registers[1], 1);
+}
+
 TEST(ScnWindowsTest, HidingTheWindowsReportsTheHiddenWindow) {
     Reading r(false);
     r.Play(u8"msg 1\ntext \"あ\"\nhidewindows\ncountdown 9\n");
