@@ -74,6 +74,7 @@ void BM_TransitionFrame(benchmark::State& state) {
         std::tie(p.StartValue, p.EndValue, p.StepValue, p.CurrentValue, p.SecondValue, p.SecondStep, p.BlendMode,
                  p.FrameCount, p.Position) = start;
         p.Mode = TScnPlay::ModeTransition;
+        p.TransitionSteps = 0;
         p.ComposeLayers(zoom ? 7 : -1);
         p.StepTransition();
         if (p.Mode != TScnPlay::ModeTransition) state.SkipWithError("the first step finished the transition");
