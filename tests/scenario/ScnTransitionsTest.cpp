@@ -385,7 +385,26 @@ TEST(ScnTransitionsTest, AZoomWithNoPictureShowsAtOnce) {
     EXPECT_EQ(d.Player->Mode, TScnPlay::ModeRun);
 }
 
+TEST(ScnTransitionsTest, TheInstantFlagShowsTheZoomLayerToo) {
+    StageDriver d;
+    d.AddFlat("BG", "A", 64, 48, Pixel{90, 90, 90, 0});
+    d.AddFlat("BG", "B", 8, 8, Pixel{0, 180, 0, 0});
+    d.Play(u8"file start\ninstant on\npicture 0 0 0 \"BG\\A\"\npicture 1 8 4 \"BG\\B\"\ntransition 23\nend\n");
+    d.Frame();
+    EXPECT_EQ(d.Player->Mode, TScnPlay::ModeRun);
+    EXPECT_EQ(d.Shown(8, 4), (Pixel{0, 180, 0, 0}));
+}
+
 TEST(ScnTransitionsTest, TheTransitionHidesTheWindowAndReportsIt) {
+    StageDriver d;
+    d.Play(u8"file start\ntransition 1\ncountdown 9\nend\n");
+    d.Player->State.WindowCount = 1;
+    d.Player->State.Windows[0].Flags = tagWINDOWREC::FlagUp | tagWINDOWREC::FlagPageEnded;
+    d.Player->State.Windows[0].FaceName[0] = 'f';
+    d.Frame();
+    // The next framed page draws its frame again; the face stays.
+    EXPECT_EQ(d.Player->State.Windows[0].Flags, tagWINDOWREC::FlagPageEnded);
+    EXPECT_EQ(d.Player->State.Windows[0].FaceName[0], 'f');
     FlatScenes s(1);
     EXPECT_EQ(s.D.Player->WindowShown, 0);
     const auto log = s.D.Take();
