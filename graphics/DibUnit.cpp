@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -111,37 +112,59 @@ std::unique_ptr<TDIBUnit> TDIBUnit::Clone() const {
 }
 
 std::unique_ptr<TDIBUnit> TDIBUnit::Resized(std::int32_t width, std::int32_t height) const {
+    return ResizedPart(width, height, 0, 0, width, height);
+}
+
+std::unique_ptr<TDIBUnit> TDIBUnit::ResizedPart(std::int32_t width, std::int32_t height, std::int32_t left,
+                                                std::int32_t top, std::int32_t partWidth,
+                                                std::int32_t partHeight) const {
     auto out = std::make_unique<TDIBUnit>();
     width = std::max(width, 0);
     height = std::max(height, 0);
+    partWidth = std::max(partWidth, 0);
+    partHeight = std::max(partHeight, 0);
     // A size too large for any unit gives an empty one, like a negative size.
-    if (!UnitFits(width, height, BytesPerPixel)) width = height = 0;
+    if (!UnitFits(partWidth, partHeight, BytesPerPixel)) partWidth = partHeight = 0;
     out->CopyFormatOf(*this);
-    out->Width = width;
-    out->Height = height;
-    out->Info.Header.Width = width;
-    out->Info.Header.Height = height;
-    out->Stride = StrideFor(width, BytesPerPixel);
-    out->Info.Header.ImageSize = static_cast<std::uint32_t>(out->Stride) * static_cast<std::uint32_t>(height);
-    const std::size_t bytes = static_cast<std::size_t>(out->Stride) * (static_cast<std::size_t>(height) + 1);
+    out->Width = partWidth;
+    out->Height = partHeight;
+    out->Info.Header.Width = partWidth;
+    out->Info.Header.Height = partHeight;
+    out->Stride = StrideFor(partWidth, BytesPerPixel);
+    out->Info.Header.ImageSize = static_cast<std::uint32_t>(out->Stride) * static_cast<std::uint32_t>(partHeight);
+    const std::size_t bytes = static_cast<std::size_t>(out->Stride) * (static_cast<std::size_t>(partHeight) + 1);
     out->AdoptMemory(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]()), bytes);
 
     // An empty source has nothing to sample; the new unit stays black.
-    if (!Pixels || Width <= 0 || Height <= 0 || width == 0 || height == 0) return out;
+    if (!Pixels || Width <= 0 || Height <= 0 || width == 0 || height == 0 || partWidth == 0 || partHeight == 0)
+        return out;
 
     // Output row j shows source row (j + 1) x sh / h, not j x sh / h: pictures
     // resized to their own height come out one row higher with the last row
-    // repeated, and the save thumbnails depend on that mapping.
+    // repeated, and the save thumbnails depend on that mapping. Positions
+    // outside the resized picture take its nearest edge.
     const std::int64_t sw = Width, sh = Height;
-    for (std::int32_t j = 0; j < height; ++j) {
-        const std::int32_t sy = static_cast<std::int32_t>(std::min((j + 1) * sh / height, sh - 1));
-        const std::uint8_t* src = GetRow(sy);
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(partWidth));
+    for (std::int32_t k = 0; k < partWidth; ++k) {
+        const std::int64_t x = std::clamp<std::int64_t>(std::int64_t{left} + k, 0, width - 1);
+        columns[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(x * sw / width);
+    }
+    const auto bpp = static_cast<std::size_t>(BytesPerPixel);
+    std::int32_t lastRow = -1;
+    for (std::int32_t j = 0; j < partHeight; ++j) {
+        const std::int64_t y = std::clamp<std::int64_t>(std::int64_t{top} + j, 0, height - 1);
+        const std::int32_t sy = static_cast<std::int32_t>(std::min((y + 1) * sh / height, sh - 1));
         std::uint8_t* dst = out->GetRow(j);
-        for (std::int32_t k = 0; k < width; ++k) {
-            const std::int64_t sx = k * sw / width;
-            std::memcpy(dst + static_cast<std::ptrdiff_t>(k) * BytesPerPixel,
-                        src + sx * BytesPerPixel, static_cast<std::size_t>(BytesPerPixel));
+        // An enlarged picture repeats its rows: the row before is copied whole.
+        if (sy == lastRow) {
+            std::memcpy(dst, out->GetRow(j - 1), static_cast<std::size_t>(partWidth) * bpp);
+            continue;
         }
+        lastRow = sy;
+        const std::uint8_t* src = GetRow(sy);
+        for (std::int32_t k = 0; k < partWidth; ++k)
+            std::memcpy(dst + static_cast<std::size_t>(k) * bpp,
+                        src + static_cast<std::size_t>(columns[static_cast<std::size_t>(k)]) * bpp, bpp);
     }
     return out;
 }

@@ -69,6 +69,11 @@ public:
 
     std::unique_ptr<TDIBUnit> Clone() const;
     std::unique_ptr<TDIBUnit> Resized(std::int32_t width, std::int32_t height) const;
+    // The part (left, top, partWidth, partHeight) of Resized(width, height),
+    // made without the rest: a zoomed picture larger than the screen is
+    // resized only where it is seen.
+    std::unique_ptr<TDIBUnit> ResizedPart(std::int32_t width, std::int32_t height, std::int32_t left,
+                                          std::int32_t top, std::int32_t partWidth, std::int32_t partHeight) const;
 
     std::uint8_t* GetRow(std::int32_t y) const;
     PaletteEntry* GetPalette() { return Info.Colours; }

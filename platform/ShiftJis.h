@@ -29,6 +29,7 @@ constexpr unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z
 std::vector<std::string> SjisSplit(std::string_view text, std::string_view separators);
 // The position of the last such separator byte, or npos.
 std::size_t SjisFindLast(std::string_view text, std::string_view separators);
+inline std::size_t SjisFindLast(std::string_view text, char c) { return SjisFindLast(text, std::string_view(&c, 1)); }
 
 // True when the byte at index is the second byte of a double-byte character.
 // Shift-JIS cannot be read backwards, so this walks from the start.

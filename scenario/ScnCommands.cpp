@@ -111,6 +111,9 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
     case 24:
         SubWindowClose = 1;
         return 1;
+    case 25:
+        ShowWindowFade();
+        return 0;
     case 26:
         DisableUnseenCGItems();
         return 1;
@@ -184,10 +187,9 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
         BeginWait(ModeVoiceWait, 0);
         return 0;
     default:
-        // The image sets (18, 19), the script menus (21 to 23), the window
-        // fade (25) and the clips (35) come with
-        // their own roles; 4 is the ENDIF marker the block skips look for;
-        // the rest do nothing.
+        // The image sets (18, 19), the script menus (21 to 23) and the clips
+        // (35) come with their own roles; 4 is the ENDIF marker the block
+        // skips look for; the rest do nothing.
         return 0;
     }
 }

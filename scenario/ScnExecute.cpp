@@ -85,7 +85,9 @@ bool TScnPlay::Execute() {
             return false;
         case 'P':
             OverlayRecord(record);
-            if (Mode == ModeAnimWait) return false;
+            // The strip wipe runs as its own mode: the records after it
+            // must not take the mode over before it has shown.
+            if (Mode == ModeAnimWait || Mode == ModeStripWipe) return false;
             break;
         case 'B':
             SliderRecord(record);

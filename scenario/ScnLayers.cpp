@@ -1,14 +1,136 @@
 #include "scenario/ScnPlay.h"
 
+#include "graphics/Arcload.h"
 #include "graphics/DibBox.h"
+#include "graphics/DibUnit.h"
+#include "graphics/MenuMan.h"
+#include "platform/ShiftJis.h"
+#include "scenario/ScnRecord.h"
 
-// The picture layers; not built yet beyond freeing their surfaces.
+#include <algorithm>
+#include <cstring>
+#include <string>
 
-void TScnPlay::LayerRecord(const std::uint8_t*) {}
+// The picture layers: eight numbered pictures of the picture archive and the
+// effect picture the rule wipes read. The 'G' record only loads; the scene
+// reaches the screen with the next transition record.
+
+namespace {
+
+constexpr int EffectLayerNumber = 10;
+constexpr std::size_t EffectSlot = 8;
+
+// The record's name field holds 79 bytes and the terminator.
+void CopyName(char (&field)[80], std::string_view name) {
+    const std::string_view fit = platform::SjisFit(name, sizeof field - 1);
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, fit.data(), fit.size());
+}
+
+} // namespace
+
+void TScnPlay::LayerRecord(const std::uint8_t* record) {
+    const int layer = scnrecord::I16(record, 2);
+    const int x = scnrecord::I16(record, 4);
+    const int y = scnrecord::I16(record, 6);
+    const std::string_view name = scnrecord::Text(record, 8);
+    if ((layer < 0 || layer > 7) && layer != EffectLayerNumber) return;
+    if (name.empty()) ClearLayer(layer);
+    else SetLayer(name, x, y, layer);
+}
+
+bool TScnPlay::LocatePicture(std::string_view name) {
+    if (!PictureArc || !DibBox) return false;
+    if (PictureArc->Locate(name)) return true;
+    // The archive has already named the entry it could not find; this says
+    // which kind of picture the script asked for.
+    if (Messages) Messages->ShowMessage("存在しないＣＧ:" + std::string(name));
+    return false;
+}
+
+TDIBUnit* TScnPlay::SetLayer(std::string_view name, int x, int y, int layer) {
+    if ((layer < 0 || layer > 7) && layer != EffectLayerNumber) return nullptr;
+    if (!LocatePicture(name)) return nullptr;
+    if (layer == 0) MarkCGSeen(name, PictureArc->FileNo);
+
+    if (layer == EffectLayerNumber) {
+        if (EffectUnit) DibBox->FreeUnit(EffectUnit);
+        EffectUnit = DibBox->LoadUnit(PictureArc->Handle, "EFF");
+        PictureArc->Close();
+        EffectUnit->SourceName = std::string(name);
+        tagLAYERREC& rec = State.Layers[EffectSlot];
+        rec.Mode = 1;
+        rec.X = static_cast<std::int16_t>(x);
+        rec.Y = static_cast<std::int16_t>(y);
+        CopyName(rec.PictureName, name);
+        return EffectUnit;
+    }
+
+    if (layer == 0) {
+        // A picture on layer 0 starts a new scene: what belonged to the old
+        // one leaves with it.
+        ScriptMenu1.reset();
+        ScriptMenu2.reset();
+        ClearLinks();
+        DeleteButtons();
+        DeleteAnims();
+        State.OverlayCount = 0;
+        State.ButtonCount = 0;
+        for (int i = 1; i < 8; ++i) ClearLayer(i);
+    }
+    const auto slot = static_cast<std::size_t>(layer);
+    if (LayerUnits[slot]) DibBox->FreeUnit(LayerUnits[slot]);
+    LayerUnits[slot] = DibBox->LoadUnitSized(PictureArc->Handle, PictureArc->Size, "PIC" + std::to_string(layer));
+    PictureArc->Close();
+    LayerUnits[slot]->SourceName = std::string(name);
+    tagLAYERREC& rec = State.Layers[slot];
+    rec.Mode = 1;
+    rec.X = static_cast<std::int16_t>(x);
+    rec.Y = static_cast<std::int16_t>(y);
+    CopyName(rec.PictureName, name);
+    HideWindowRecords(true);
+    return LayerUnits[slot];
+}
+
+void TScnPlay::HideWindowRecords(bool dropFaces) {
+    for (tagWINDOWREC& window : State.Windows) {
+        window.Flags &= ~tagWINDOWREC::FlagUp;
+        if (dropFaces) std::memset(window.FaceName, 0, sizeof window.FaceName);
+    }
+}
+
+void TScnPlay::ClearLayer(int layer) {
+    if (layer == EffectLayerNumber) {
+        if (!EffectUnit) return;
+        if (DibBox) DibBox->FreeUnit(EffectUnit);
+        EffectUnit = nullptr;
+        State.Layers[EffectSlot].Mode = 0;
+        return;
+    }
+    if (layer < 0 || layer > 7) return;
+    const auto slot = static_cast<std::size_t>(layer);
+    if (!LayerUnits[slot]) return;
+    if (DibBox) DibBox->FreeUnit(LayerUnits[slot]);
+    LayerUnits[slot] = nullptr;
+    State.Layers[slot].Mode = 0;
+}
+
+void TScnPlay::ShowCG(std::string_view name) {
+    if (!LocatePicture(name)) return;
+    TDIBUnit* unit = DibBox->LoadUnitSized(PictureArc->Handle, PictureArc->Size, "PIC");
+    PictureArc->Close();
+    // A full-screen background: its stored position is not used.
+    DibBox->Draw(nullptr, unit, 0, 0);
+    DibBox->FreeUnit(unit);
+    RedrawRequest = 1;
+}
 
 void TScnPlay::ClearLayers() {
-    for (TDIBUnit*& unit : LayerUnits) {
-        if (DibBox && unit) DibBox->FreeUnit(unit);
-        unit = nullptr;
+    for (int i = 0; i < 8; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        if (DibBox && LayerUnits[slot]) DibBox->FreeUnit(LayerUnits[slot]);
+        LayerUnits[slot] = nullptr;
+        State.Layers[slot].Mode = 0;
     }
+    State.LayerCount = 0;
 }

@@ -5,6 +5,7 @@
 #include "scenario/ScnState.h"
 
 #include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Random.h"
 #include "platform/Sound.h"
 
@@ -270,23 +271,84 @@ public:
 
     void LayerRecord(const std::uint8_t* record);
     void ClearLayers();
+    TDIBUnit* SetLayer(std::string_view name, int x, int y, int layer);
+    void ClearLayer(int layer);
+    void ShowCG(std::string_view name);
+    // Every window record loses its shown flag, and with dropFaces its face.
+    void HideWindowRecords(bool dropFaces);
 
     // --- Transitions (ScnTransitions.cpp) ---
 
     void TransitionRecord(const std::uint8_t* record);
+    // Mode 3: one step of the running transition.
     void TransitionStep();
+    void InitTransition();
+    void StepTransition();
+    void FinishTransition();
+    void InitNoiseTable();
+    void InitWaveTable();
+    // Draws the layers that hold pictures onto "Work"; skip: a layer left out.
+    void ComposeLayers(int skip);
+    void EffectFade();
+    void EffectMask();
+    void EffectMask2();
+    void EffectZoomIn();
+    void EffectZoomBlend();
+    void EffectLayerZoom();
+    void EffectLayerZoom2();
+    void EffectWipeH();
+    void EffectWipeV();
+    void EffectBlinds();
+    void EffectBlindsV();
+    void EffectSlideDown();
+    void EffectSlideUp();
+    void EffectSlideRight();
+    void EffectSlideLeft();
+    void EffectMosaic();
+    void EffectMosaic2();
+    void EffectMosaic3();
+    void EffectNoise();
+    void EffectWave();
+    void EffectSlideFade();
+    // Moves the current value on; true, after finishing the transition,
+    // when it has reached or passed the end value.
+    bool StepToEnd();
+    // The start shared by transitions, the window fade and the effects:
+    // values from 0, the window hidden and reported, back to mode 1 after.
+    void BeginSteps(std::int32_t end, std::int32_t step, std::int32_t mode);
+    // The effect picture when the rule wipes can read it, else none.
+    TDIBUnit* RulePicture() const;
 
     // --- Screen effects (ScnEffects.cpp) ---
 
     void EffectRecord(const std::uint8_t* record);
+    // Mode 17: one step of the running screen effect.
     void EffectStep();
     void PanStep();
+    void FlashRecord(const std::uint8_t* record);
+    void StepFlash();
+    void FlashShake();
+    void FlashInvert();
+    void FlashRefresh();
+    void FlashFill(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void FlashMosaic();
+    void EndFlash();
+    void ShowWindowFade();
+    void EndWindowFade();
+    void DeactivateWindows();
 
     // --- Overlays (ScnOverlays.cpp) ---
 
     void OverlayRecord(const std::uint8_t* record);
     void DeleteAnims();
+    // Mode 14: one step of the strip wipe.
     void WipeStep();
+    void PartRecord(const std::uint8_t* record);
+    void PartObject(const std::uint8_t* record);
+    void PartAnimation(const std::uint8_t* record);
+    void PartImage(const std::uint8_t* record);
+    void StripWipeStep();
+    void EndEffect();
 
     // --- Music, sound effects and voices (ScnSound.cpp) ---
 
@@ -319,6 +381,8 @@ public:
     platform::Sound* Sound;
     platform::Random OwnRandom;
     platform::Random* Rng = &OwnRandom;
+    // The modal messages of the player's own; none shows nothing.
+    platform::MessageBoxes* Messages = nullptr;
 
     TScnHooks Hooks;
 
@@ -406,6 +470,32 @@ public:
     std::uint8_t SubWindowClose = 0;
     std::uint8_t ScenarioItemFilter = 0;
     std::array<std::int32_t, 4> PanValues{};
+
+    // The transition and screen-effect state.
+    std::int32_t TransitionType = 0;
+    std::int32_t StartValue = 0;
+    std::int32_t EndValue = 0;
+    std::int32_t StepValue = 0;
+    std::int32_t CurrentValue = 0;
+    std::int32_t SecondValue = 0;
+    std::int32_t SecondStep = 0;
+    std::int32_t BlendMode = 1;
+    std::int32_t FrameCount = 0;
+    std::int32_t Position = 0;
+    std::int32_t ZoomLayer = 0;
+    std::int32_t TransitionSteps = 0;
+    std::array<std::int32_t, 256> EffectTable{};
+    // Set while the running transition is the window fade of command 25.
+    std::uint8_t WindowFade = 0;
+    // The mosaic pulse's own scratch surface: "Work" holds the scene the
+    // script menus and buttons restore from.
+    std::unique_ptr<TDIBUnit> PulseUnit;
+    // The strip wipe's own copy of its picture, so freeing the image set
+    // under it cannot leave it reading freed pixels.
+    std::unique_ptr<TDIBUnit> WipedUnit;
+    std::int32_t WipeX = 0;
+    std::int32_t WipeY = 0;
+    char WipeMode = 0;
 
     // The last text record, for the typewriter.
     std::array<std::uint8_t, 256> MessageBuffer{};
@@ -525,6 +615,7 @@ private:
     void TextRecord(const std::uint8_t* record);
     bool PageEndRecord();
     bool HostCommandRecord(const std::uint8_t* record);
+    bool LocatePicture(std::string_view name);
 
     // The file bytes, followed by zeros, so that every walk ends at a 0
     // length however the data ends.

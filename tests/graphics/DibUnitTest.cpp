@@ -137,6 +137,24 @@ TEST(DibUnit, ResizedToTheSameSizeMovesUpOneRow) {
         }
 }
 
+TEST(DibUnit, APartOfAResizedUnitEqualsTheSameCutOfTheWhole) {
+    TDIBUnit u;
+    u.Create(7, 5, 24);
+    Number(u);
+    auto whole = u.Resized(26, 19);
+    struct Part {
+        int Left, Top, W, H;
+    } parts[] = {{0, 0, 26, 19}, {3, 2, 10, 9}, {25, 18, 1, 1}, {0, 7, 26, 1}};
+    for (const Part& c : parts) {
+        auto part = u.ResizedPart(26, 19, c.Left, c.Top, c.W, c.H);
+        ASSERT_EQ(part->Width, c.W);
+        ASSERT_EQ(part->Height, c.H);
+        for (int j = 0; j < c.H; ++j)
+            ASSERT_EQ(std::memcmp(part->GetRow(j), whole->GetRow(c.Top + j) + c.Left * 3, static_cast<std::size_t>(c.W) * 3), 0)
+                << c.Left << "," << c.Top << " row " << j;
+    }
+}
+
 TEST(DibUnit, ResizedSamplesNearestNeighbours) {
     struct Case {
         int SourceW, SourceH, W, H;

@@ -82,3 +82,13 @@ TEST(ShiftJis, SplitAndFindLastSkipSecondBytes) {
 }
 
 } // namespace
+
+TEST(ShiftJis, FindLastSkipsSecondBytesOfDoubleByteCharacters) {
+    // The second byte of 表 is 0x5C, a backslash on its own.
+    EXPECT_EQ(platform::SjisFindLast("PAnm\\表", '\\'), 4u);
+    EXPECT_EQ(platform::SjisFindLast("表", '\\'), std::string::npos);
+    EXPECT_EQ(platform::SjisFindLast("a.b.c", '.'), 3u);
+    EXPECT_EQ(platform::SjisFindLast("", '.'), std::string::npos);
+    // A lead byte at the very end stands alone.
+    EXPECT_EQ(platform::SjisFindLast("a\x95", '\x95'), 1u);
+}

@@ -23,6 +23,7 @@ ScnDriver::ScnDriver(int width, int height) {
     Sound.Calls.clear();
     Player = std::make_unique<TScnPlay>(Clock, Sound);
     Player->SetDIBBox(&Box);
+    Player->Messages = &Messages;
     AttachHooks();
     Player->ReadOnlySkipSwitch = 1;
 }
