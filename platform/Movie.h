@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Clock.h"
+
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,6 +24,9 @@ public:
     virtual void Stop() = 0;
     // Shows the movie's current picture again, for an exposure of the window.
     virtual void ShowCurrentPicture() = 0;
+    // The frame's pause while a movie plays: sleeps ms on the clock given,
+    // showing each picture that falls due meanwhile at its time.
+    virtual void Pause(Clock& clock, std::uint32_t ms) { clock.Sleep(ms); }
 };
 
 // The executable's player until one is built on a decoder: it plays nothing,
@@ -41,10 +47,12 @@ public:
     bool IsPlaying() override;
     void Stop() override;
     void ShowCurrentPicture() override;
+    void Pause(Clock& clock, std::uint32_t ms) override;
 
     // Polls answering true for each file, by the game's name of it.
     std::map<std::string, int, std::less<>> PollsOf;
-    // "Play <path> -> 1", "IsPlaying -> 0", "Stop", "Show", in order.
+    // "Play <path> -> 1", "IsPlaying -> 0", "Stop", "Show", "Pause 16", in
+    // order.
     std::vector<std::string> Calls;
     // The file playing, or "".
     std::string Current;
