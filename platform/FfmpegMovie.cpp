@@ -124,6 +124,9 @@ struct FfmpegMovie::Impl {
     bool TakePicture(const AVFrame* frame);
     bool TakeSound(const AVFrame* frame);
     bool PushSound(const std::int16_t* frames, std::size_t count);
+    // The sound service let go of the stream (it closed): nothing takes the
+    // sound any more.
+    bool SoundDropped() const { return SoundAttached && Samples.use_count() == 1; }
     bool StopWanted() {
         std::lock_guard<std::mutex> guard(Lock);
         return StopAsked;
@@ -206,7 +209,7 @@ bool FfmpegMovie::Impl::PushSound(const std::int16_t* frames, std::size_t count)
         const std::size_t taken = Samples->Push(frames, count);
         frames += taken * SampleStream::Channels;
         count -= taken;
-        if (count == 0) break;
+        if (count == 0 || SoundDropped()) break;
         std::unique_lock<std::mutex> lock(Lock);
         // The device takes the sound at its pace and says nothing: look again
         // shortly.
@@ -341,7 +344,7 @@ double FfmpegMovie::MovieTime() {
     const double wall = now - Self->Started;
     if (!Self->SoundAttached) return wall;
     const double played = static_cast<double>(Self->Samples->Played()) / SampleStream::Rate;
-    if (!Self->Samples->Drained()) return played;
+    if (!Self->Samples->Drained() && !Self->SoundDropped()) return played;
     // The sound is over; the pictures left go on by the wall clock from
     // where it ended.
     if (!Self->DrainedAt) {
@@ -385,7 +388,7 @@ bool FfmpegMovie::IsPlaying() {
         failed = Self->Failed;
         picturesOver = Self->Done && Self->Pictures.empty();
     }
-    const bool soundOver = !Self->SoundAttached || Self->Samples->Drained();
+    const bool soundOver = !Self->SoundAttached || Self->Samples->Drained() || Self->SoundDropped();
     if (failed || (picturesOver && soundOver)) Playing = false;
     return Playing;
 }

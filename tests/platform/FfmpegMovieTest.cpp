@@ -186,6 +186,20 @@ TEST_F(FfmpegMovieTest, WithoutASoundDeviceThePicturesKeepTheWallClock) {
     EXPECT_EQ(static_cast<int>(movie.Stats().Shown.size()) + movie.Stats().PassedOver, fixtures::TestMoviePictures);
 }
 
+TEST_F(FfmpegMovieTest, ASoundServiceClosedMeanwhileLeavesThePicturesToTheWallClock) {
+    ASSERT_TRUE(Sound.VL_Init(nullptr));
+    platform::SystemClock wall;
+    platform::FfmpegMovie movie(Window, Sound);
+    ASSERT_TRUE(movie.Play(MovieName));
+    Sound.PlaySampleStream(platform::SampleStream::Rate / 2);
+    movie.Pause(wall, 16);
+    Sound.VL_Close();
+    const std::uint32_t start = wall.Milliseconds();
+    while (movie.IsPlaying() && wall.Milliseconds() - start < 10000) movie.Pause(wall, 16);
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_EQ(static_cast<int>(movie.Stats().Shown.size()) + movie.Stats().PassedOver, fixtures::TestMoviePictures);
+}
+
 TEST_F(FfmpegMovieTest, DamagedAndCutMoviesEndWithoutHanging) {
     std::vector<std::uint8_t> cut(MovieBytes.begin(), MovieBytes.begin() + MovieBytes.size() / 2);
     std::vector<std::uint8_t> damaged = MovieBytes;
