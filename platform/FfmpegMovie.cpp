@@ -390,6 +390,7 @@ bool FfmpegMovie::IsPlaying() {
     }
     const bool soundOver = !Self->SoundAttached || Self->Samples->Drained() || Self->SoundDropped();
     if (failed || (picturesOver && soundOver)) Playing = false;
+    Seen.EndedByError = failed;
     return Playing;
 }
 

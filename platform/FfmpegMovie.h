@@ -46,6 +46,8 @@ public:
         std::vector<ShownPicture> Shown;
         int PassedOver = 0;
         bool SoundAttached = false;
+        // The movie ended on a read or decoding error.
+        bool EndedByError = false;
         int Late() const;
     };
     const Statistics& Stats() const { return Seen; }

@@ -200,7 +200,7 @@ TEST_F(FfmpegMovieTest, ASoundServiceClosedMeanwhileLeavesThePicturesToTheWallCl
     EXPECT_EQ(static_cast<int>(movie.Stats().Shown.size()) + movie.Stats().PassedOver, fixtures::TestMoviePictures);
 }
 
-TEST_F(FfmpegMovieTest, DamagedAndCutMoviesEndWithoutHanging) {
+TEST_F(FfmpegMovieTest, ADecodingErrorEndsTheMovieAndACutOneEndsWhereItStops) {
     std::vector<std::uint8_t> cut(MovieBytes.begin(), MovieBytes.begin() + MovieBytes.size() / 2);
     std::vector<std::uint8_t> damaged = MovieBytes;
     for (std::size_t i = damaged.size() / 3; i < damaged.size() / 3 + 4096 && i < damaged.size(); ++i)
@@ -210,13 +210,21 @@ TEST_F(FfmpegMovieTest, DamagedAndCutMoviesEndWithoutHanging) {
     Sound.SetDeviceAvailable(false);
     platform::SystemClock wall;
     platform::FfmpegMovie movie(Window, Sound);
-    for (const char* name : {"cut.mpg", "damaged.mpg"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(movie.Play(name));
+    struct Case {
+        const char* Name;
+        bool Error;
+    };
+    for (const Case& c : {Case{"cut.mpg", false}, Case{"damaged.mpg", true}}) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(movie.Play(c.Name));
         const std::uint32_t start = wall.Milliseconds();
         while (movie.IsPlaying() && wall.Milliseconds() - start < 10000) movie.Pause(wall, 16);
         EXPECT_FALSE(movie.IsPlaying());
-        EXPECT_LT(movie.Stats().Shown.size(), static_cast<std::size_t>(fixtures::TestMoviePictures) + 1);
+        EXPECT_EQ(movie.Stats().EndedByError, c.Error);
+        // Some pictures played first; the movie did not get to its end.
+        const int pictures = static_cast<int>(movie.Stats().Shown.size()) + movie.Stats().PassedOver;
+        EXPECT_GT(pictures, 5);
+        EXPECT_LT(pictures, fixtures::TestMoviePictures);
         movie.Stop();
     }
 }
