@@ -1,5 +1,6 @@
 #include "platform/FfmpegMovie.h"
 
+#include "platform/FfmpegPtr.h"
 #include "platform/Files.h"
 #include "platform/MainWindow.h"
 #include "platform/SampleStream.h"
@@ -54,26 +55,14 @@ struct Picture {
 struct FormatFree {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 struct ResampleFree {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
-std::unique_ptr<AVCodecContext, CodecFree> OpenDecoder(AVStream* stream) {
+AvCodecPtr OpenDecoder(AVStream* stream) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
-    std::unique_ptr<AVCodecContext, CodecFree> c(avcodec_alloc_context3(codec));
+    AvCodecPtr c(avcodec_alloc_context3(codec));
     if (!c || avcodec_parameters_to_context(c.get(), stream->codecpar) < 0) return nullptr;
     c->pkt_timebase = stream->time_base;
     if (avcodec_open2(c.get(), codec, nullptr) < 0) return nullptr;
@@ -87,9 +76,9 @@ struct FfmpegMovie::Impl {
     // The decoder's own: FFmpeg's objects, touched by its thread only once
     // it runs.
     std::unique_ptr<AVFormatContext, FormatFree> Format;
-    std::unique_ptr<AVCodecContext, CodecFree> Video;
-    std::unique_ptr<AVCodecContext, CodecFree> Sound;
-    std::unique_ptr<SwsContext, ScaleFree> Scale;
+    AvCodecPtr Video;
+    AvCodecPtr Sound;
+    SwsPtr Scale;
     std::unique_ptr<SwrContext, ResampleFree> Resample;
     int VideoIndex = -1;
     int SoundIndex = -1;
@@ -257,8 +246,8 @@ bool FfmpegMovie::Impl::Decode(AVCodecContext* codec, const AVPacket* packet, bo
 }
 
 void FfmpegMovie::Impl::Run() {
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    AvPacketPtr packet(av_packet_alloc());
+    AvFramePtr frame(av_frame_alloc());
     bool ok = packet && frame;
     bool ended = false;
     while (ok && !ended && !StopWanted()) {

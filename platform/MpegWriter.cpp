@@ -1,5 +1,7 @@
 #include "platform/MpegWriter.h"
 
+#include "platform/FfmpegPtr.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -15,32 +17,18 @@ extern "C" {
 namespace platform {
 namespace {
 
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 struct OutputFree {
     void operator()(AVFormatContext* f) const {
         if (f->pb) avio_closep(&f->pb);
         avformat_free_context(f);
     }
 };
-struct ScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 constexpr int SampleRate = 44100;
 
 struct Output {
     AVStream* Stream = nullptr;
-    CodecPtr Codec;
+    AvCodecPtr Codec;
 };
 
 bool AddStream(AVFormatContext* format, AVCodecID id, Output& out, const MovieSource& source) {
@@ -78,7 +66,7 @@ bool AddStream(AVFormatContext* format, AVCodecID id, Output& out, const MovieSo
 // Sends a frame (nullptr: the end) and writes every packet that comes out.
 bool Encode(AVFormatContext* format, Output& out, AVFrame* frame) {
     if (avcodec_send_frame(out.Codec.get(), frame) < 0) return false;
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    AvPacketPtr packet(av_packet_alloc());
     if (!packet) return false;
     for (;;) {
         const int got = avcodec_receive_packet(out.Codec.get(), packet.get());
@@ -109,11 +97,11 @@ bool WriteMpegMovie(const std::string& path, const MovieSource& source) {
     if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
     if (avformat_write_header(format.get(), nullptr) < 0) return false;
 
-    std::unique_ptr<SwsContext, ScaleFree> scale(
+    SwsPtr scale(
         sws_getContext(source.Width, source.Height, AV_PIX_FMT_BGR24, source.Width, source.Height,
                        AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    FramePtr picture(av_frame_alloc());
-    FramePtr sound(av_frame_alloc());
+    AvFramePtr picture(av_frame_alloc());
+    AvFramePtr sound(av_frame_alloc());
     if (!scale || !picture || !sound) return false;
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = source.Width;

@@ -55,6 +55,15 @@ protected:
     platform::HeadlessSound Sound{Time};
 };
 
+// Plays on as a game's frame loop does, a poll and a 16 ms pause a frame,
+// until the movie ends or the time runs out; the milliseconds it took.
+std::uint32_t PlayToTheEnd(platform::FfmpegMovie& movie, std::uint32_t limitMs = 15000) {
+    platform::SystemClock wall;
+    const std::uint32_t start = wall.Milliseconds();
+    while (movie.IsPlaying() && wall.Milliseconds() - start < limitMs) movie.Pause(wall, 16);
+    return wall.Milliseconds() - start;
+}
+
 fixtures::TempDir* FfmpegMovieTest::Folder = nullptr;
 std::vector<std::uint8_t> FfmpegMovieTest::MovieBytes;
 
@@ -175,14 +184,11 @@ TEST_F(FfmpegMovieTest, StopInTheMiddleLetsGoAndANewPlayStartsAgain) {
 TEST_F(FfmpegMovieTest, WithoutASoundDeviceThePicturesKeepTheWallClock) {
     Sound.SetDeviceAvailable(false);
     EXPECT_FALSE(Sound.VL_Init(nullptr));
-    platform::SystemClock wall;
     platform::FfmpegMovie movie(Window, Sound);
     ASSERT_TRUE(movie.Play(MovieName));
     EXPECT_FALSE(movie.Stats().SoundAttached);
-    const std::uint32_t start = wall.Milliseconds();
-    while (movie.IsPlaying() && wall.Milliseconds() - start < 10000) movie.Pause(wall, 16);
+    EXPECT_GE(PlayToTheEnd(movie), 1900u);
     EXPECT_FALSE(movie.IsPlaying());
-    EXPECT_GE(wall.Milliseconds() - start, 1900u);
     EXPECT_EQ(static_cast<int>(movie.Stats().Shown.size()) + movie.Stats().PassedOver, fixtures::TestMoviePictures);
 }
 
@@ -194,8 +200,7 @@ TEST_F(FfmpegMovieTest, ASoundServiceClosedMeanwhileLeavesThePicturesToTheWallCl
     Sound.PlaySampleStream(platform::SampleStream::Rate / 2);
     movie.Pause(wall, 16);
     Sound.VL_Close();
-    const std::uint32_t start = wall.Milliseconds();
-    while (movie.IsPlaying() && wall.Milliseconds() - start < 10000) movie.Pause(wall, 16);
+    PlayToTheEnd(movie);
     EXPECT_FALSE(movie.IsPlaying());
     EXPECT_EQ(static_cast<int>(movie.Stats().Shown.size()) + movie.Stats().PassedOver, fixtures::TestMoviePictures);
 }
@@ -208,7 +213,6 @@ TEST_F(FfmpegMovieTest, ADecodingErrorEndsTheMovieAndACutOneEndsWhereItStops) {
     Folder->Write("cut.mpg", cut);
     Folder->Write("damaged.mpg", damaged);
     Sound.SetDeviceAvailable(false);
-    platform::SystemClock wall;
     platform::FfmpegMovie movie(Window, Sound);
     struct Case {
         const char* Name;
@@ -217,8 +221,7 @@ TEST_F(FfmpegMovieTest, ADecodingErrorEndsTheMovieAndACutOneEndsWhereItStops) {
     for (const Case& c : {Case{"cut.mpg", false}, Case{"damaged.mpg", true}}) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(movie.Play(c.Name));
-        const std::uint32_t start = wall.Milliseconds();
-        while (movie.IsPlaying() && wall.Milliseconds() - start < 10000) movie.Pause(wall, 16);
+        PlayToTheEnd(movie);
         EXPECT_FALSE(movie.IsPlaying());
         EXPECT_EQ(movie.Stats().EndedByError, c.Error);
         // Some pictures played first; the movie did not get to its end.
@@ -235,13 +238,10 @@ TEST_F(FfmpegMovieTest, ADecodingErrorEndsTheMovieAndACutOneEndsWhereItStops) {
 TEST_F(FfmpegMovieTest, TheTestMoviePlaysToItsEndWithTheRealSoundService) {
     platform::SdlSound sdl;
     ASSERT_TRUE(sdl.VL_Init(nullptr));
-    platform::SystemClock wall;
     platform::FfmpegMovie movie(Window, sdl);
     ASSERT_TRUE(movie.Play(MovieName));
     EXPECT_TRUE(movie.Stats().SoundAttached);
-    const std::uint32_t start = wall.Milliseconds();
-    while (movie.IsPlaying() && wall.Milliseconds() - start < 15000) movie.Pause(wall, 16);
-    const std::uint32_t took = wall.Milliseconds() - start;
+    const std::uint32_t took = PlayToTheEnd(movie);
     ASSERT_FALSE(movie.IsPlaying());
 
     const auto& stats = movie.Stats();
