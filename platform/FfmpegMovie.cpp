@@ -39,7 +39,7 @@ double WallSeconds() {
 // runs short, since the decoder must read on to the sound that plays first;
 // never more than the hard limit, which bounds the memory.
 constexpr std::size_t PicturesAhead = 12;
-constexpr std::size_t PicturesHardLimit = 48;
+constexpr std::size_t PicturesHardLimit = 32;
 // The sound decoded ahead, in frames, and the level under which the decoder
 // reads on although enough pictures wait.
 constexpr std::size_t SoundAhead = SampleStream::Rate * 2;
@@ -302,7 +302,10 @@ bool FfmpegMovie::Play(std::string_view path) {
 
     auto self = std::make_unique<Impl>();
     av_log_set_level(AV_LOG_QUIET);
-    if (!self->Open(ResolveGamePath(path), width, height)) return false;
+    // A native path is the machine's spelling already; it is never read as
+    // Shift-JIS.
+    const std::string file = path.front() == '/' ? std::string(path) : ResolveGamePath(path);
+    if (!self->Open(file, width, height)) return false;
     if (self->Sound) {
         self->Samples = std::make_shared<SampleStream>(SoundAhead);
         self->SoundAttached = Audio.AttachSampleStream(self->Samples);

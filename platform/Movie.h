@@ -12,7 +12,9 @@ namespace platform {
 
 // The movie player the game shows its opening through: one movie at a time,
 // filling the client area, polled once a frame for its end. The path is the
-// game's own name of the file (Shift-JIS, relative to the game folder).
+// game's own name of the file (Shift-JIS, relative to the game folder), or an
+// absolute native path where the game found the file itself below a machine
+// folder (the game folder, a disc's mount point: ResolveGamePathBelow).
 class Movie {
 public:
     virtual ~Movie() = default;

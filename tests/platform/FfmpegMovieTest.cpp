@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/FfmpegMovie.h"
+#include "platform/Files.h"
 #include "platform/HeadlessSound.h"
 #include "platform/MainWindow.h"
 #include "platform/NativeFiles.h"
@@ -177,8 +178,10 @@ TEST_F(FfmpegMovieTest, StopInTheMiddleLetsGoAndANewPlayStartsAgain) {
         EXPECT_FALSE(Sound.HasSampleStream());
         movie.Stop();
     }
-    // The player goes with a movie that plays: its thread is stopped.
-    ASSERT_TRUE(movie.Play(MovieName));
+    // A native path found below a machine folder is taken as it is; then the
+    // player goes with a movie that plays: its thread is stopped.
+    ASSERT_TRUE(movie.Play(platform::ResolveGamePathBelow(Folder->Path(), MovieName)));
+    EXPECT_TRUE(movie.IsPlaying());
 }
 
 TEST_F(FfmpegMovieTest, WithoutASoundDeviceThePicturesKeepTheWallClock) {
