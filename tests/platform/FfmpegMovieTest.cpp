@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,16 @@ TEST_F(FfmpegMovieTest, PicturesFollowTheSoundPlayedAndTheEndWaitsForBoth) {
     EXPECT_TRUE(movie.IsPlaying());
     ASSERT_EQ(Window.Presents, (std::vector<Drawn>{{0, 0, ClientWidth, ClientHeight}}));
     const std::vector<std::uint8_t> first = ClientBytes();
+    // The first picture, twice its size: the white bar at the left, 16
+    // pixels wide in the movie, and red to the client area's far corner.
+    for (const auto& [x, y] : {std::pair{4, 10}, std::pair{26, 230}}) {
+        const std::uint8_t* bar = Window.ClientPixel(x, y);
+        EXPECT_TRUE(bar[0] > 200 && bar[1] > 200 && bar[2] > 200) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{40, 10}, std::pair{319, 239}, std::pair{319, 0}}) {
+        const std::uint8_t* red = Window.ClientPixel(x, y);
+        EXPECT_TRUE(red[0] < 60 && red[2] > 200) << x << "," << y;
+    }
 
     // An exposure shows the same picture again, without taking a new one.
     movie.ShowCurrentPicture();
