@@ -209,6 +209,8 @@ bool FfmpegMovie::Impl::PushSound(const std::int16_t* frames, std::size_t count)
 }
 
 bool FfmpegMovie::Impl::TakeSound(const AVFrame* frame) {
+    // Nothing would play it.
+    if (!SoundAttached) return true;
     if (!SoundStarted) {
         SoundStarted = true;
         // Sound that begins after the pictures starts after them, so that the

@@ -44,9 +44,13 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(Window.Open("movie", ClientWidth, ClientHeight)); }
 
-    std::vector<std::uint8_t> ClientBytes() const {
+    // A digest of the client area's pixels, to tell pictures apart.
+    std::uint64_t ClientDigest() const {
         const platform::DibView view = Window.ClientView();
-        return {view.Pixels, view.Pixels + static_cast<std::size_t>(view.Stride) * view.Height};
+        std::uint64_t digest = 14695981039346656037ull;
+        const std::size_t size = static_cast<std::size_t>(view.Stride) * view.Height;
+        for (std::size_t i = 0; i < size; ++i) digest = (digest ^ view.Pixels[i]) * 1099511628211ull;
+        return digest;
     }
 
     static fixtures::TempDir* Folder;
@@ -111,7 +115,7 @@ TEST_F(FfmpegMovieTest, PicturesFollowTheSoundPlayedAndTheEndWaitsForBoth) {
     EXPECT_FALSE(movie.Play(MovieName));
     EXPECT_TRUE(movie.IsPlaying());
     ASSERT_EQ(Window.Presents, (std::vector<Drawn>{{0, 0, ClientWidth, ClientHeight}}));
-    const std::vector<std::uint8_t> first = ClientBytes();
+    const std::uint64_t first = ClientDigest();
     // The first picture, twice its size: the white bar at the left, 16
     // pixels wide in the movie, and red to the client area's far corner.
     for (const auto& [x, y] : {std::pair{4, 10}, std::pair{26, 230}}) {
@@ -126,13 +130,13 @@ TEST_F(FfmpegMovieTest, PicturesFollowTheSoundPlayedAndTheEndWaitsForBoth) {
     // An exposure shows the same picture again, without taking a new one.
     movie.ShowCurrentPicture();
     EXPECT_EQ(Window.Presents.size(), 2u);
-    EXPECT_EQ(ClientBytes(), first);
+    EXPECT_EQ(ClientDigest(), first);
 
     // Without sound played the clock stands: no further picture.
     for (int i = 0; i < 5; ++i) movie.Pause(Time, 1);
     EXPECT_EQ(movie.Stats().Shown.size(), 1u);
 
-    std::set<std::vector<std::uint8_t>> pictures{first};
+    std::set<std::uint64_t> pictures{first};
     platform::SystemClock wall;
     int polls = 0;
     while (movie.IsPlaying() && polls < 20000) {
@@ -142,7 +146,7 @@ TEST_F(FfmpegMovieTest, PicturesFollowTheSoundPlayedAndTheEndWaitsForBoth) {
         // decoder has not caught up yet, give it a moment.
         if (Sound.PlaySampleStream(platform::SampleStream::Rate / fixtures::TestMovieFramesPerSecond / 10) == 0)
             wall.Sleep(1);
-        if (movie.IsPlaying() && movie.Stats().Shown.size() > before) pictures.insert(ClientBytes());
+        if (movie.IsPlaying() && movie.Stats().Shown.size() > before) pictures.insert(ClientDigest());
     }
     ASSERT_FALSE(movie.IsPlaying()) << "still playing after " << polls << " polls";
 
