@@ -1,22 +1,22 @@
 // The full-screen steps a transition runs every frame, each timed beside a
-// memcpy with the same memory traffic in the same iterations: memcpy of N
+// memcpy with the same memory traffic (bench/PairedTiming.h): memcpy of N
 // bytes reads N and writes N, so the baseline copies (bytes the step reads +
 // bytes it writes) / 2, counting every load and store of its loops. The
 // counter x_memcpy is the step's time over the baseline's; the goal is at
-// most 2. Each step runs with the plain kernels and with the best set the
-// processor has.
+// most 2 at the best level in each step's hardest case. Steps with vector
+// forms run at every level the processor has; the level's word ends the
+// benchmark's name.
 
+#include "bench/PairedTiming.h"
 #include "graphics/DibBox.h"
 #include "graphics/RowKernels.h"
+#include "graphics/Stretch.h"
 #include "tests/fixtures/Units.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <ctime>
-#include <functional>
 #include <memory>
-#include <vector>
+#include <string>
 
 namespace {
 
@@ -25,26 +25,28 @@ constexpr std::size_t Screen24 = std::size_t{W} * 3 * H;
 constexpr std::size_t Screen32 = std::size_t{W} * 4 * H;
 constexpr std::size_t Rule8 = std::size_t{W} * H;
 
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct Scene {
     Scene() {
         Box.Create(W, H);
         Src = Box.NewUnit(W, H, "Msg");
         Old = Box.NewUnit(W, H, "Bg");
-        Picture = fixtures::MakeUnit(W, H, 32);
+        Mixed = fixtures::MakeUnit(W, H, 32);
+        Translucent = fixtures::MakeUnit(W, H, 32);
         Rule = fixtures::MakeUnit(W, H, 8);
         fixtures::FillUnit(*Src, [](int x, int y) { return fixtures::PatternPixel(x, y, 1); });
         fixtures::FillUnit(*Old, [](int x, int y) { return fixtures::PatternPixel(x, y, 2); });
         // A picture with opaque, clear and translucent parts, as sprites and
-        // frames have.
-        fixtures::FillUnit(*Picture, [](int x, int y) {
+        // frames have...
+        fixtures::FillUnit(*Mixed, [](int x, int y) {
             fixtures::Pixel p = fixtures::PatternPixel(x, y, 3);
             p.A = x < 200 ? 0 : x < 400 ? 255 : static_cast<std::uint8_t>(x * 7 + y);
+            return p;
+        });
+        // ...and one translucent everywhere (alpha 1 to 254), which no
+        // shortcut for clear or opaque pixels helps.
+        fixtures::FillUnit(*Translucent, [](int x, int y) {
+            fixtures::Pixel p = fixtures::PatternPixel(x, y, 4);
+            p.A = static_cast<std::uint8_t>(1 + (x * 7 + y * 3) % 254);
             return p;
         });
         fixtures::FillUnit(*Rule, [](int x, int y) {
@@ -54,7 +56,8 @@ struct Scene {
     TDIBBox Box;
     TDIBUnit* Src;
     TDIBUnit* Old;
-    std::unique_ptr<TDIBUnit> Picture;
+    std::unique_ptr<TDIBUnit> Mixed;
+    std::unique_ptr<TDIBUnit> Translucent;
     std::unique_ptr<TDIBUnit> Rule;
 };
 
@@ -63,90 +66,119 @@ Scene& TheScene() {
     return scene;
 }
 
-// Times the step and the baseline alternately, so both see the same caches
-// and clock; the reported time is the step's.
-void Run(benchmark::State& state, std::size_t readBytes, std::size_t writtenBytes, const std::function<void()>& step) {
-    if (!SelectRowKernelSet(static_cast<RowKernelSet>(state.range(0)))) {
-        state.SkipWithError("this processor lacks the kernel set");
-        return;
-    }
-    const std::size_t baseline = (readBytes + writtenBytes) / 2;
-    std::vector<std::uint8_t> from(baseline, 1), to(baseline);
-    double kernel = 0, copy = 0;
-    for (auto _ : state) {
-        const double t0 = Now();
-        step();
-        benchmark::ClobberMemory();
-        const double t1 = Now();
-        std::memcpy(to.data(), from.data(), baseline);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        const double t2 = Now();
-        kernel += t1 - t0;
-        copy += t2 - t1;
-        state.SetIterationTime(t1 - t0);
-    }
-    state.counters["memcpy_us"] = benchmark::Counter(copy * 1e6 / static_cast<double>(state.iterations()));
-    state.counters["x_memcpy"] = benchmark::Counter(copy > 0 ? kernel / copy : 0);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(readBytes + writtenBytes));
-    state.SetLabel(state.range(0) == 0 ? "plain" : state.range(0) == 1 ? "ssse3" : "avx2");
-    SelectRowKernelSet(BestRowKernelSet());
+void Paired(benchmark::State& state, std::size_t read, std::size_t written, const std::function<void()>& step) {
+    bench::TimePaired(state, (read + written) / 2, read + written, step);
 }
 
-void CrossFadeStep(benchmark::State& state) {
+void CrossFade(benchmark::State& state, bool mmx, std::int32_t mode) {
     Scene& s = TheScene();
-    s.Box.UseMMX(false);
+    s.Box.UseMMX(mmx);
     int o = 0;
-    Run(state, 2 * Screen24, Screen24, [&] { s.Box.CrossFade(nullptr, s.Src, s.Old, 0, 0, (o += 8) & 255, 0); });
-}
-
-void CrossFadeMMXStep(benchmark::State& state) {
-    Scene& s = TheScene();
-    s.Box.UseMMX(true);
-    int o = 0;
-    Run(state, 2 * Screen24, Screen24, [&] { s.Box.CrossFade(nullptr, s.Src, s.Old, 0, 0, (o += 8) & 255, 0); });
+    // The checkerboard writes half the pixels, but every cache line of the
+    // three units is read and written all the same.
+    Paired(state, 2 * Screen24, Screen24, [&] { s.Box.CrossFade(nullptr, s.Src, s.Old, 0, 0, (o += 8) & 255, mode); });
     s.Box.UseMMX(false);
 }
 
 // The back buffer is read and written; the picture is read.
-void AlphaBlitFullScreen(benchmark::State& state) {
+void AlphaBlit(benchmark::State& state, TDIBUnit* picture) {
     Scene& s = TheScene();
-    Run(state, Screen32 + Screen24, Screen24, [&] { s.Box.Draw(nullptr, s.Picture.get(), 0, 0); });
+    Paired(state, Screen32 + Screen24, Screen24, [&] { s.Box.Draw(nullptr, picture, 0, 0); });
 }
 
-void RuleWipeStep(benchmark::State& state) {
+void OpacityBlit(benchmark::State& state, TDIBUnit* picture) {
     Scene& s = TheScene();
-    int t = 0;
-    Run(state, 2 * Screen24 + Rule8, Screen24,
-        [&] { s.Box.WipeRule(nullptr, s.Src, s.Old, s.Rule.get(), (t += 8) & 255); });
+    int o = 0;
+    Paired(state, Screen32 + Screen24, Screen24,
+           [&] { s.Box.DrawOpacity(nullptr, picture, 0, 0, 2 + ((o += 8) & 253)); });
 }
 
-void SoftRuleWipeStep(benchmark::State& state) {
+void RuleWipe(benchmark::State& state, bool reverse) {
     Scene& s = TheScene();
     int t = 0;
-    Run(state, 2 * Screen24 + Rule8, Screen24,
-        [&] { s.Box.WipeRuleSoft(nullptr, s.Src, s.Old, s.Rule.get(), ((t += 8) & 511) - 255); });
+    Paired(state, 2 * Screen24 + Rule8, Screen24, [&] {
+        if (reverse) s.Box.WipeRuleReverse(nullptr, s.Src, s.Old, s.Rule.get(), (t += 8) & 255);
+        else s.Box.WipeRule(nullptr, s.Src, s.Old, s.Rule.get(), (t += 8) & 255);
+    });
+}
+
+// A moving offset, as a transition runs it, passes through frames where
+// much of the screen is a plain copy; at offset 0 the rule's whole range is
+// blended.
+void SoftRuleWipe(benchmark::State& state, bool moving) {
+    Scene& s = TheScene();
+    int t = 0;
+    Paired(state, 2 * Screen24 + Rule8, Screen24, [&] {
+        s.Box.WipeRuleSoft(nullptr, s.Src, s.Old, s.Rule.get(), moving ? ((t += 8) & 511) - 255 : 0);
+    });
 }
 
 // Each band reads its first source row and builds the band's first row from
 // it, then copies that row down the band: every other row is read from it.
-void MosaicStep(benchmark::State& state) {
+void Mosaic(benchmark::State& state, int size) {
     Scene& s = TheScene();
-    const int size = 8;
-    Run(state, Screen24 / size + Screen24 * (size - 1) / size, Screen24, [&] { s.Box.Mosaic(s.Old, s.Src, size); });
+    const std::size_t bands = (H + size - 1) / size;
+    const std::size_t firstRows = bands * W * 3;
+    Paired(state, firstRows + (Screen24 - firstRows), Screen24, [&] { s.Box.Mosaic(s.Old, s.Src, size); });
 }
 
-void KernelSets(benchmark::internal::Benchmark* b) {
-    b->Arg(static_cast<int>(RowKernelSet::Plain));
-    if (BestRowKernelSet() != RowKernelSet::Plain) b->Arg(static_cast<int>(BestRowKernelSet()));
-    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Every row of the screen shifted, as the wave and noise transitions do, by
+// offsets of one sign.
+void ShiftRows(benchmark::State& state, int sign) {
+    Scene& s = TheScene();
+    int phase = 0;
+    Paired(state, Screen24, Screen24, [&] {
+        ++phase;
+        for (int row = 0; row < H; ++row) s.Box.ShiftRow(s.Old, s.Src, row, sign * (1 + (row + phase) % 16));
+    });
 }
+
+// The other full-screen steps, which have one form only.
+void HalfBrightness(benchmark::State& state) {
+    Scene& s = TheScene();
+    Paired(state, Screen24, Screen24, [&] { s.Box.DrawHalf(nullptr, s.Src, 0, 0); });
+}
+
+void Invert(benchmark::State& state) {
+    Scene& s = TheScene();
+    Paired(state, Screen24, Screen24, [&] { s.Box.Invert(s.Old); });
+}
+
+// The zoom transitions' nearest-neighbour stretch of 60 % of the screen
+// onto all of it: each destination byte written, each source row read.
+void Zoom(benchmark::State& state) {
+    Scene& s = TheScene();
+    const int w = W * 6 / 10, h = H * 6 / 10;
+    Paired(state, std::size_t{W} * 3 * h, Screen24,
+           [&] { StretchUnit(s.Box.BackBuffer.get(), 0, 0, W, H, s.Src, (W - w) / 2, (H - h) / 2, w, h); });
+}
+
+struct Registration {
+    Registration() {
+        using bench::RegisterAtEveryLevel;
+        using bench::RegisterPlain;
+        RegisterAtEveryLevel("CrossFade/table", [](benchmark::State& st) { CrossFade(st, false, 0); });
+        RegisterAtEveryLevel("CrossFade/mmx", [](benchmark::State& st) { CrossFade(st, true, 0); });
+        RegisterAtEveryLevel("CrossFade/checker", [](benchmark::State& st) { CrossFade(st, false, 1); });
+        RegisterAtEveryLevel("AlphaBlit/mixed", [](benchmark::State& st) { AlphaBlit(st, TheScene().Mixed.get()); });
+        RegisterAtEveryLevel("AlphaBlit/translucent",
+                             [](benchmark::State& st) { AlphaBlit(st, TheScene().Translucent.get()); });
+        RegisterAtEveryLevel("OpacityBlit/translucent",
+                             [](benchmark::State& st) { OpacityBlit(st, TheScene().Translucent.get()); });
+        RegisterAtEveryLevel("RuleWipe/forward", [](benchmark::State& st) { RuleWipe(st, false); });
+        RegisterAtEveryLevel("RuleWipe/reverse", [](benchmark::State& st) { RuleWipe(st, true); });
+        RegisterAtEveryLevel("SoftRuleWipe/moving", [](benchmark::State& st) { SoftRuleWipe(st, true); });
+        RegisterAtEveryLevel("SoftRuleWipe/offset0", [](benchmark::State& st) { SoftRuleWipe(st, false); });
+        for (int size : {2, 3, 8, 16, 31})
+            RegisterAtEveryLevel("Mosaic/" + std::to_string(size), [size](benchmark::State& st) { Mosaic(st, size); });
+        RegisterPlain("ShiftRow600/positive", [](benchmark::State& st) { ShiftRows(st, 1); });
+        RegisterPlain("ShiftRow600/negative", [](benchmark::State& st) { ShiftRows(st, -1); });
+        RegisterPlain("DrawHalf", HalfBrightness);
+        RegisterPlain("Invert", Invert);
+        RegisterPlain("Stretch/zoom60", Zoom);
+    }
+};
+
+const Registration registration;
 
 } // namespace
-
-BENCHMARK(CrossFadeStep)->Apply(KernelSets);
-BENCHMARK(CrossFadeMMXStep)->Apply(KernelSets);
-BENCHMARK(AlphaBlitFullScreen)->Apply(KernelSets);
-BENCHMARK(RuleWipeStep)->Apply(KernelSets);
-BENCHMARK(SoftRuleWipeStep)->Apply(KernelSets);
-BENCHMARK(MosaicStep)->Apply(KernelSets);

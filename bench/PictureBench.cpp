@@ -1,3 +1,4 @@
+#include "bench/PairedTiming.h"
 #include "graphics/DibUnit.h"
 #include "graphics/TX04.h"
 #include "platform/Jpeg.h"
@@ -32,30 +33,19 @@ const std::vector<std::uint8_t>& ScreenJpeg() {
 
 constexpr std::size_t OutputBytes = std::size_t(W) * 3 * H;
 
-// The baseline of each pair: writing the same output with memcpy.
-void BM_MemcpyScreen24(benchmark::State& state) {
-    std::vector<std::uint8_t> from(OutputBytes, 1), to(OutputBytes + TX04Spare);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), OutputBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * OutputBytes));
-}
-BENCHMARK(BM_MemcpyScreen24);
-
+// Decoding timed beside a memcpy of its output (bench/PairedTiming.h); the
+// goal is x_memcpy at most 10.
 void BM_DecodeTX04Screen24(benchmark::State& state) {
     const auto& stream = ScreenStream();
     std::vector<std::uint8_t> out(OutputBytes + TX04Spare);
-    for (auto _ : state) {
+    bench::TimePaired(state, OutputBytes, OutputBytes, [&] {
         const int n = DecodeTX04(stream, out);
         benchmark::DoNotOptimize(n);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * OutputBytes));
+    });
     state.counters["stream_bytes"] = static_cast<double>(stream.size());
+    state.SetLabel("plain");
 }
-BENCHMARK(BM_DecodeTX04Screen24);
+BENCHMARK(BM_DecodeTX04Screen24)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeJpegScreen(benchmark::State& state) {
     const auto& jpeg = ScreenJpeg();

@@ -39,6 +39,8 @@ bool ReadArcgIndex(std::span<const std::uint8_t> index, const ArcgHeader& header
                    std::vector<ArcgDirectory>& directories) {
     directories.clear();
     platform::ByteReader in(index);
+    // A directory record takes at least ten bytes of the index.
+    if (header.DirectoryCount > index.size() / 10) return false;
     std::vector<ArcgDirectory> found(header.DirectoryCount);
     for (ArcgDirectory& dir : found) {
         std::uint32_t tableOffset = 0, count = 0;
@@ -61,21 +63,13 @@ bool ReadArcgIndex(std::span<const std::uint8_t> index, const ArcgHeader& header
 bool ArcgNamesEqual(std::string_view a, std::string_view b) { return platform::SjisSameText(a, b); }
 
 void SplitArcgName(std::string_view name, std::string& directory, std::string& file) {
-    std::size_t split = std::string_view::npos;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsSjisLeadByte(c) && i + 1 < name.size()) {
-            ++i;
-        } else if (c == '\\' || c == ':') {
-            split = i;
-        }
-    }
+    const std::size_t split = platform::SjisFindLast(name, "\\:");
     if (split == std::string_view::npos) {
         directory.clear();
         file = name;
         return;
     }
-    directory = name.substr(0, split + 1);
-    if (name[split] == '\\') directory.pop_back();
+    // A drive colon stays with the directory; a backslash does not.
+    directory = name.substr(0, name[split] == '\\' ? split : split + 1);
     file = name.substr(split + 1);
 }

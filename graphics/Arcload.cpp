@@ -14,7 +14,9 @@ bool TArcLoad::Open(std::string_view path) {
     if (file == platform::NoFileHandle) return false;
     FileDate = platform::FilePackedDate(file);
 
-    bool ok = platform::FileRead(file, Header, ArcgHeaderSize) == ArcgHeaderSize;
+    const platform::FileCloser closer(file);
+    Handle = platform::NoFileHandle;
+    bool ok = platform::FileReadExact(file, Header, ArcgHeaderSize);
     ArcgHeader header;
     ok = ok && ReadArcgHeader(Header, header);
     // The index must lie inside the file, which keeps a damaged size from
@@ -23,13 +25,9 @@ bool TArcLoad::Open(std::string_view path) {
     ok = ok && std::int64_t{header.IndexOffset} + header.IndexSize <= length;
     if (ok) {
         Index.resize(header.IndexSize);
-        ok = platform::FileSeek(file, header.IndexOffset, platform::SeekFrom::Begin) == header.IndexOffset &&
-             platform::FileRead(file, Index.data(), static_cast<std::int32_t>(Index.size())) ==
-                 static_cast<std::int32_t>(Index.size()) &&
+        ok = platform::FileReadAt(file, header.IndexOffset, Index.data(), Index.size()) &&
              ReadArcgIndex(Index, header, Directories);
     }
-    platform::FileClose(file);
-    Handle = platform::NoFileHandle;
     if (!ok) {
         Index.clear();
         Directories.clear();

@@ -7,15 +7,6 @@
 
 namespace {
 
-bool ReadExact(platform::FileHandle handle, void* out, std::size_t count) {
-    return platform::FileRead(handle, out, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count);
-}
-
-bool ReadBlock(platform::FileHandle handle, std::vector<std::uint8_t>& out, std::size_t count) {
-    out.resize(count);
-    return count == 0 || ReadExact(handle, out.data(), count);
-}
-
 // The version digit of a section; -1 when the byte is no digit.
 int VersionDigit(std::uint8_t c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 
@@ -25,6 +16,12 @@ std::int64_t BytesLeft(platform::FileHandle handle) {
     const std::int64_t at = platform::FileTell(handle);
     const std::int64_t length = platform::FileLength(handle);
     return at < 0 || length < at ? 0 : length - at;
+}
+
+bool ReadBlock(platform::FileHandle handle, std::vector<std::uint8_t>& out, std::size_t count) {
+    if (static_cast<std::uint64_t>(count) > static_cast<std::uint64_t>(BytesLeft(handle))) return false;
+    out.resize(count);
+    return platform::FileReadExact(handle, out.data(), count);
 }
 
 } // namespace
@@ -96,9 +93,9 @@ tagANMITEM* TAnm::GetPatternItem(std::int32_t p, std::int32_t i) const {
 
 bool TAnm::LoadFromFile(platform::FileHandle handle) {
     std::uint8_t head[12];
-    if (!ReadExact(handle, head, 8) || std::memcmp(head, "ANM", 3) != 0) return false;
+    if (!platform::FileReadExact(handle, head, 8) || std::memcmp(head, "ANM", 3) != 0) return false;
     const int version = VersionDigit(head[3]);
-    if (version < 0 || !ReadExact(handle, head + 8, 4)) return false;
+    if (version < 0 || !platform::FileReadExact(handle, head + 8, 4)) return false;
     const std::uint16_t animationCount = platform::LoadU16(head + 6);
     const std::uint16_t patternCount = platform::LoadU16(head + 10);
 
@@ -115,7 +112,7 @@ bool TAnm::LoadFromFile(platform::FileHandle handle) {
         const std::uint16_t items = in.U16();
         auto pattern = std::make_unique<tagANMPATTERN>();
         pattern->PatternName = in.FixedString(patternName);
-        if (in.Fail() || std::int64_t{items} * 8 > BytesLeft(handle)) return false;
+        if (in.Fail()) return false;
         if (!ReadBlock(handle, block, std::size_t{items} * 8)) return false;
         platform::ByteReader itemsIn(block);
         pattern->ItemList.resize(items);
@@ -138,7 +135,7 @@ bool TAnm::LoadFromFile(platform::FileHandle handle) {
         const std::uint16_t ops = in.U16();
         auto anim = std::make_unique<tagANMANIMATION>();
         anim->AnimName = in.FixedString(AnmNameField);
-        if (in.Fail() || std::int64_t{ops} * 16 > BytesLeft(handle)) return false;
+        if (in.Fail()) return false;
         if (!ReadBlock(handle, block, std::size_t{ops} * 16)) return false;
         platform::ByteReader opsIn(block);
         anim->OpList.resize(ops);
@@ -172,7 +169,7 @@ TDBL::~TDBL() = default;
 
 bool TDBL::LoadFromFile(platform::FileHandle handle) {
     std::uint8_t head[16];
-    if (!ReadExact(handle, head, sizeof head) || std::memcmp(head, "DB0", 3) != 0) return false;
+    if (!platform::FileReadExact(handle, head, sizeof head) || std::memcmp(head, "DB0", 3) != 0) return false;
     const int version = VersionDigit(head[3]);
     const std::int32_t count = static_cast<std::int32_t>(platform::LoadU32(head + 8));
     // The table holds the images and one terminating entry.
@@ -201,7 +198,7 @@ bool TDBL::LoadFromFile(platform::FileHandle handle) {
     // right behind the table and ends where the terminator points.
     const std::int64_t dataStart = 16 + static_cast<std::int64_t>(table.size());
     const std::int64_t dataSize = std::int64_t{entries.back().EntryOffset} - dataStart;
-    if (dataSize < 0 || dataSize > BytesLeft(handle)) return false;
+    if (dataSize < 0) return false;
     std::vector<std::uint8_t> data;
     if (!ReadBlock(handle, data, static_cast<std::size_t>(dataSize))) return false;
     for (tagDBLENTRY& e : entries) e.EntryOffset = static_cast<std::int32_t>(e.EntryOffset - dataStart);
@@ -218,7 +215,11 @@ bool TDBL::LoadFromFile(platform::FileHandle handle) {
         ImagePlace& place = places[i];
         place.Header = ReadBitmapInfoHeader(header);
         const BitmapInfoHeader& h = place.Header;
-        if ((h.BitCount != 8 && h.BitCount != 32) || h.Width < 0 || h.Height < 0) return false;
+        // Sides beyond what the format's 16-bit positions can place are
+        // damage; they would also overflow every position drawn from them.
+        if ((h.BitCount != 8 && h.BitCount != 32) || h.Width < 0 || h.Height < 0 || h.Width > DblMaxSide ||
+            h.Height > DblMaxSide)
+            return false;
         const std::uint64_t palette = std::uint64_t(e.EntryOffset) + 14 + h.Size;
         const std::uint64_t bits = palette + (h.BitCount == 8 ? 1024 : h.ColoursUsed);
         const std::uint64_t rowBytes =
@@ -281,22 +282,25 @@ void TBal::Release() {
 bool TBal::Load(platform::FileHandle handle) {
     const std::int64_t start = platform::FileTell(handle);
     std::uint8_t head[32];
-    if (start < 0 || !ReadExact(handle, head, sizeof head) || std::memcmp(head, "BAL0", 4) != 0) {
+    if (start < 0 || !platform::FileReadExact(handle, head, sizeof head) || std::memcmp(head, "BAL0", 4) != 0) {
         // The handle is the loader's to close on every way out, so that a
         // caller that resets its archive afterwards leaks nothing.
         platform::FileClose(handle);
         return false;
     }
+    // A section that cannot be read keeps what it had (for a new bundle the
+    // default animation and pattern, or no images); the bundle is a bundle
+    // all the same, so asking for it again finds it instead of reading it
+    // once more.
     const std::uint32_t anmOffset = platform::LoadU32(head + 8);
     const std::uint32_t dblOffset = platform::LoadU32(head + 16);
-    bool ok = platform::FileSeek(handle, start + anmOffset, platform::SeekFrom::Begin) == start + anmOffset &&
-              Animations->LoadFromFile(handle);
-    ok = platform::FileSeek(handle, start + dblOffset, platform::SeekFrom::Begin) == start + dblOffset &&
-         Images->LoadFromFile(handle) && ok;
+    if (platform::FileSeek(handle, start + anmOffset, platform::SeekFrom::Begin) == start + anmOffset)
+        Animations->LoadFromFile(handle);
+    if (platform::FileSeek(handle, start + dblOffset, platform::SeekFrom::Begin) == start + dblOffset)
+        Images->LoadFromFile(handle);
     platform::FileClose(handle);
     RefreshNames();
-    Loaded = ok;
-    return ok;
+    return true;
 }
 
 std::int32_t TBal::FindPattern(std::string_view name) const {

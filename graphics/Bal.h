@@ -89,6 +89,8 @@ struct tagDBLENTRY {
 constexpr std::uint16_t DblOpaqueFlags = 0x30;
 // The bank's table holds at most this many entries, the terminator included.
 constexpr std::int32_t DblMaxEntries = 4096;
+// The widest and tallest bank image: positions in the format are 16-bit.
+constexpr std::int32_t DblMaxSide = 0x7FFF;
 
 class TDBL {
 public:
@@ -139,8 +141,6 @@ public:
     std::int32_t AnimationCount = 0;
     std::string BalName;
     std::int32_t RefCount = 1;
-    // The last Load read every section; the compositor finds only such bundles.
-    bool Loaded = false;
     std::unique_ptr<TDBL> Images;
     std::unique_ptr<TAnm> Animations;
 
@@ -149,8 +149,8 @@ public:
     void Release();
 
     // Reads a bundle from the handle's position and closes the handle. False
-    // for a wrong magic (the bundle stays empty) or when a section is damaged
-    // (that section keeps what it had).
+    // only for a wrong magic (the bundle stays empty); a damaged section
+    // keeps what it had and the rest of the bundle loads.
     bool Load(platform::FileHandle handle);
 
     std::int32_t FindPattern(std::string_view name) const;

@@ -42,15 +42,22 @@ int StoredMMX = 0;
 
 } // namespace
 
-int DetectMMX() {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid_max(0, nullptr) >= 1 && __get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
-        const int bits = static_cast<int>(edx & 0x00800000u);
+int KeepMMXBits(unsigned maxLeaf, unsigned leaf1Edx) {
+    if (maxLeaf >= 1) {
+        const int bits = static_cast<int>(leaf1Edx & 0x00800000u);
         if (bits != 0) StoredMMX = bits;
     }
-#endif
     return StoredMMX;
+}
+
+int DetectMMX() {
+    unsigned maxLeaf = 0, edx = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0;
+    maxLeaf = __get_cpuid_max(0, nullptr);
+    if (maxLeaf >= 1 && !__get_cpuid(1, &eax, &ebx, &ecx, &edx)) maxLeaf = 0;
+#endif
+    return KeepMMXBits(maxLeaf, edx);
 }
 
 TDIBBox::TDIBBox()
@@ -144,14 +151,15 @@ void TDIBBox::PresentDirty(platform::DeviceContext& dc) {
     if (!BackBuffer) return;
     TDIBUnit& b = *BackBuffer;
     if (b.DirtyRight < b.DirtyLeft) return;
-    // Drawing may mark areas that reach past the screen; only the part on it
-    // is copied.
-    const std::int32_t left = std::max(b.DirtyLeft, 0);
-    const std::int32_t top = std::max(b.DirtyTop, 0);
-    const std::int32_t right = std::min(b.DirtyRight, Width - 1);
-    const std::int32_t bottom = std::min(b.DirtyBottom, Height - 1);
-    if (right >= left && bottom >= top)
-        dc.DrawDibRect(left, top, right - left + 1, bottom - top + 1, ViewOf(b), left, top);
+    // The copy starts at the rectangle's corner moved onto the screen but
+    // keeps the rectangle's whole width, so a rectangle reaching left of the
+    // screen copies more than it marked; the window cuts what lies outside.
+    const std::int64_t w = std::min<std::int64_t>(std::int64_t{b.DirtyRight} - b.DirtyLeft + 1, Width);
+    const std::int64_t h = std::min<std::int64_t>(std::int64_t{b.DirtyBottom} - b.DirtyTop + 1, Height);
+    const std::int32_t x = std::max(b.DirtyLeft, 0);
+    const std::int32_t y = std::max(b.DirtyTop, 0);
+    if (w > 0 && h > 0)
+        dc.DrawDibRect(x, y, static_cast<int>(w), static_cast<int>(h), ViewOf(b), x, y);
     b.ResetDirty();
 }
 

@@ -27,6 +27,9 @@ struct SOANM;
 // Asks the processor for MMX and returns its feature bit (0x00800000), or 0.
 // A value once found is kept and returned by later calls that find none.
 int DetectMMX();
+// The step behind it, given what the processor answered: the number of
+// identification leaves and leaf 1's feature bits.
+int KeepMMXBits(unsigned maxLeaf, unsigned leaf1Edx);
 
 // The compositor: the one object all drawing of the game screen goes
 // through. It owns the 24-bit back buffer, the work surfaces, the frame

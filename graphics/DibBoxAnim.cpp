@@ -1,6 +1,7 @@
 #include "graphics/Bal.h"
 #include "graphics/DibBox.h"
 #include "graphics/Soanm.h"
+#include "platform/Saturate.h"
 
 #include <algorithm>
 
@@ -18,6 +19,10 @@ const tagDBLENTRY* ImageEntry(const TBal* bal, std::int32_t image) {
 
 // Item images are stored signed but mean a bank number of 0 and more.
 std::int32_t ItemImage(const tagANMITEM& item) { return static_cast<std::uint16_t>(item.ItemImage); }
+
+// Positions come from scripts and offsets from files: a far one stops at the
+// end of the range (and off every surface) instead of wrapping onto it.
+std::int32_t Moved(std::int32_t at, std::int32_t by) { return platform::SaturateInt32(std::int64_t{at} + by); }
 
 bool Inside(const TDIBUnit* u, std::int32_t x, std::int32_t y) {
     return x >= 0 && y >= 0 && x < u->Width && y < u->Height;
@@ -109,8 +114,8 @@ void TDIBBox::EraseAnim(SOANM* player) {
     } else if (bal && op->OpKind == 2) {
         if (const tagANMPATTERN* p = bal->Animations->GetPattern(op->OpArg))
             for (auto it = p->ItemList.rbegin(); it != p->ItemList.rend(); ++it)
-                RestoreImage(nullptr, Background, bal, ItemImage(*it), player->PosX + it->ItemDx,
-                             player->PosY + it->ItemDy);
+                RestoreImage(nullptr, Background, bal, ItemImage(*it), Moved(player->PosX, it->ItemDx),
+                             Moved(player->PosY, it->ItemDy));
     }
     player->LastOp = nullptr;
 }
@@ -121,8 +126,8 @@ void TDIBBox::DrawImage(TDIBUnit* target, TBal* bundle, std::int32_t image, std:
     if (!e || !dst || !dst->Pixels || dst->BytesPerPixel < 3) return;
     const BitmapInfoHeader& h = *bundle->Images->GetInfoHeader(image);
     const std::uint8_t* bits = bundle->Images->GetBits(image);
-    x += e->EntryDx;
-    y += e->EntryDy;
+    x = Moved(x, e->EntryDx);
+    y = Moved(y, e->EntryDy);
     if (!Inside(dst, x, y)) return;
     const std::int32_t w = h.Width, rows = h.Height;
     const std::int32_t cw = std::min(w, dst->Width - x), ch = std::min(rows, dst->Height - y);
@@ -177,7 +182,7 @@ void TDIBBox::DrawPattern(TDIBUnit* target, TBal* bundle, std::int32_t pattern, 
     if (!p) return;
     // From the last item to the first, so the first ends on top.
     for (auto it = p->ItemList.rbegin(); it != p->ItemList.rend(); ++it)
-        DrawImage(target, bundle, ItemImage(*it), x + it->ItemDx, y + it->ItemDy);
+        DrawImage(target, bundle, ItemImage(*it), Moved(x, it->ItemDx), Moved(y, it->ItemDy));
 }
 
 void TDIBBox::DrawPatternByName(TDIBUnit* target, TBal* bundle, std::string_view name, std::int32_t x,
@@ -194,8 +199,8 @@ void TDIBBox::RestoreImage(TDIBUnit* target, TDIBUnit* source, TBal* bundle, std
     TDIBUnit* dst = Resolve(target);
     if (!e || !dst) return;
     const BitmapInfoHeader& h = *bundle->Images->GetInfoHeader(image);
-    x += e->EntryDx;
-    y += e->EntryDy;
+    x = Moved(x, e->EntryDx);
+    y = Moved(y, e->EntryDy);
     const std::int32_t w = h.Width, rows = h.Height;
     if (dst == BackBuffer.get()) dst->AddDirty(x, y, w + 1, rows + 1);
     if (!source || source == dst || !source->Pixels || !dst->Pixels || source->BytesPerPixel < 3 ||
@@ -229,7 +234,7 @@ void TDIBBox::RestorePatternByName(TDIBUnit* target, TDIBUnit* source, TBal* bun
     const tagANMPATTERN* p = bundle->Animations->GetPattern(bundle->FindPattern(name));
     if (!p) return;
     for (auto it = p->ItemList.rbegin(); it != p->ItemList.rend(); ++it)
-        RestoreImage(dst, source, bundle, ItemImage(*it), x + it->ItemDx, y + it->ItemDy);
+        RestoreImage(dst, source, bundle, ItemImage(*it), Moved(x, it->ItemDx), Moved(y, it->ItemDy));
 }
 
 bool TDIBBox::HitImage(TBal* bundle, std::int32_t image, std::int32_t x, std::int32_t y, std::int32_t px,
@@ -237,7 +242,7 @@ bool TDIBBox::HitImage(TBal* bundle, std::int32_t image, std::int32_t x, std::in
     const tagDBLENTRY* e = ImageEntry(bundle, image);
     if (!e) return false;
     const BitmapInfoHeader& h = *bundle->Images->GetInfoHeader(image);
-    const std::int32_t left = x + e->EntryDx, top = y + e->EntryDy;
+    const std::int64_t left = std::int64_t{x} + e->EntryDx, top = std::int64_t{y} + e->EntryDy;
     return px >= left && px < left + h.Width && py >= top && py < top + h.Height;
 }
 
@@ -247,7 +252,7 @@ bool TDIBBox::HitPattern(TBal* bundle, std::int32_t pattern, std::int32_t x, std
     const tagANMPATTERN* p = bundle->Animations->GetPattern(pattern);
     if (!p) return false;
     for (const tagANMITEM& item : p->ItemList)
-        if (HitImage(bundle, ItemImage(item), x + item.ItemDx, y + item.ItemDy, px, py)) return true;
+        if (HitImage(bundle, ItemImage(item), Moved(x, item.ItemDx), Moved(y, item.ItemDy), px, py)) return true;
     return false;
 }
 
@@ -271,7 +276,7 @@ bool TDIBBox::HitAnim(SOANM* player, std::int32_t px, std::int32_t py) {
     const tagANMPATTERN* p = bal->Animations->GetPattern(op->OpArg);
     if (!p) return false;
     for (auto it = p->ItemList.rbegin(); it != p->ItemList.rend(); ++it)
-        if (HitImage(bal, ItemImage(*it), player->PosX + it->ItemDx, player->PosY + it->ItemDy, px, py))
+        if (HitImage(bal, ItemImage(*it), Moved(player->PosX, it->ItemDx), Moved(player->PosY, it->ItemDy), px, py))
             return true;
     return false;
 }

@@ -4,6 +4,7 @@
 #include "graphics/UnitPixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 using unitpixels::IsColourUnit;
@@ -135,6 +136,10 @@ void TDIBBox::DrawAlphaUnit(TDIBUnit* dst, TDIBUnit* src, std::int32_t x, std::i
     std::uint8_t* d = At(*dst, v.DstX, v.DstY);
     const std::uint8_t* s = At(*src, v.SrcX, v.SrcY);
     for (std::int32_t r = 0; r < v.H; ++r, d += Down(*dst), s += Down(*src)) {
+        if (r + 1 < v.H) {
+            PrefetchRowStart(s + Down(*src), v.W * 4);
+            PrefetchRowStart(d + Down(*dst), v.W * dst->BytesPerPixel);
+        }
         if (dst->BytesPerPixel == 3) AlphaBlendRow24(d, s, v.W, BlendTable);
         else AlphaBlendRow(d, s, v.W, dst->BytesPerPixel - 3, BlendTable);
     }
@@ -167,6 +172,10 @@ void TDIBBox::DrawOpacityUnit(TDIBUnit* dst, TDIBUnit* src, std::int32_t x, std:
     std::uint8_t* d = At(*dst, v.DstX, v.DstY);
     const std::uint8_t* s = At(*src, v.SrcX, v.SrcY);
     for (std::int32_t r = 0; r < v.H; ++r, d += Down(*dst), s += Down(*src)) {
+        if (r + 1 < v.H) {
+            PrefetchRowStart(s + Down(*src), v.W * 4);
+            PrefetchRowStart(d + Down(*dst), v.W * dst->BytesPerPixel);
+        }
         if (dst->BytesPerPixel == 3) AlphaBlendRowOpacity24(d, s, v.W, BlendTable, o);
         else AlphaBlendRowOpacity(d, s, v.W, dst->BytesPerPixel - 3, BlendTable, o);
     }
@@ -196,8 +205,13 @@ void HalveVisible(TDIBUnit& dst, TDIBUnit& src) {
     const Visible v = VisiblePart(dst, src, -1, -1);
     std::uint8_t* d = At(dst, v.DstX, v.DstY);
     const std::uint8_t* s = At(src, v.SrcX, v.SrcY);
-    for (std::int32_t r = 0; r < v.H; ++r, d += Down(dst), s += Down(src))
+    for (std::int32_t r = 0; r < v.H; ++r, d += Down(dst), s += Down(src)) {
+        if (r + 1 < v.H) {
+            PrefetchRowStart(s + Down(src), v.W * src.BytesPerPixel);
+            PrefetchRowStart(d + Down(dst), v.W * dst.BytesPerPixel);
+        }
         HalveRow(d, s, v.W, dst.BytesPerPixel, src.BytesPerPixel);
+    }
 }
 
 } // namespace
@@ -304,9 +318,26 @@ void TDIBBox::Invert(TDIBUnit* dst) {
     dst = Resolve(dst);
     if (!IsColourUnit(dst)) return;
     std::uint8_t* row = At(*dst, 0, 0);
+    // Eight bytes at a time where every byte of a word is a colour byte (3
+    // bytes a pixel) or the alpha bytes fall in fixed places (4).
+    const std::int64_t bytes = static_cast<std::int64_t>(dst->Width) * dst->BytesPerPixel;
+    static_assert(std::endian::native == std::endian::little);
+    const std::uint64_t flip = dst->BytesPerPixel == 3 ? ~std::uint64_t{0} : 0x00FFFFFF00FFFFFFu;
     for (std::int32_t r = 0; r < dst->Height; ++r, row += Down(*dst)) {
-        std::uint8_t* p = row;
-        for (std::int32_t i = 0; i < dst->Width; ++i, p += dst->BytesPerPixel) {
+        if (r + 1 < dst->Height) PrefetchRowStart(row + Down(*dst), static_cast<std::int32_t>(bytes));
+        std::int64_t done = 0;
+        for (; done + 8 <= bytes; done += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, row + done, 8);
+            w ^= flip;
+            std::memcpy(row + done, &w, 8);
+        }
+        if (dst->BytesPerPixel == 3) {
+            for (; done < bytes; ++done) row[done] = static_cast<std::uint8_t>(255 - row[done]);
+            continue;
+        }
+        std::uint8_t* p = row + done;
+        for (std::int64_t i = done / 4; i < dst->Width; ++i, p += 4) {
             p[0] = static_cast<std::uint8_t>(255 - p[0]);
             p[1] = static_cast<std::uint8_t>(255 - p[1]);
             p[2] = static_cast<std::uint8_t>(255 - p[2]);

@@ -1,6 +1,7 @@
 #include "graphics/DibBox.h"
 
 #include "graphics/UnitPixels.h"
+#include "platform/Glyphs.h"
 
 #include <algorithm>
 
@@ -35,8 +36,12 @@ bool Place(const TDIBUnit* target, const platform::GlyphMetrics& m, std::int64_t
     return true;
 }
 
-std::size_t GreyStride(const platform::GlyphMetrics& m) { return (std::size_t{m.gmBlackBoxX} + 3) / 4 * 4; }
-std::size_t MonoStride(const platform::GlyphMetrics& m) { return (std::size_t{m.gmBlackBoxX} + 31) / 32 * 4; }
+std::size_t GreyStride(const platform::GlyphMetrics& m) {
+    return platform::GlyphRowBytes(platform::GlyphFormat::Gray, m.gmBlackBoxX);
+}
+std::size_t MonoStride(const platform::GlyphMetrics& m) {
+    return platform::GlyphRowBytes(platform::GlyphFormat::Mono, m.gmBlackBoxX);
+}
 
 // A blank glyph (a box of no pixels) puts no ink anywhere, wherever its box
 // would lie: the character is drawn, as nothing.

@@ -2,6 +2,7 @@
 
 #include "graphics/FontCash.h"
 #include "graphics/TextLayout.h"
+#include "platform/Saturate.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,13 +11,6 @@ namespace {
 
 // Caches are shared by face name and height, exactly as the layouts give them.
 bool SameFont(const TFont& a, const TFont& b) { return a.Name == b.Name && a.Height == b.Height; }
-
-// Layout values come from tables and scripts; sums are formed wide and
-// brought back into range.
-std::int32_t Narrow(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
 
 } // namespace
 
@@ -122,7 +116,7 @@ void TDIBBox::CalcLayoutRect(tagTXTLAYOUT* layout) {
     top = std::max<std::int64_t>(top, 0);
     right = std::min<std::int64_t>(std::max<std::int64_t>(right, 0), W);
     bottom = std::min<std::int64_t>(std::max<std::int64_t>(bottom, 0), H);
-    layout->TextRect = TRect{Narrow(left), Narrow(top), Narrow(right), Narrow(bottom)};
+    layout->TextRect = TRect{platform::SaturateInt32(left), platform::SaturateInt32(top), platform::SaturateInt32(right), platform::SaturateInt32(bottom)};
 }
 
 void TDIBBox::FreeLayouts() {
@@ -161,13 +155,13 @@ void TDIBBox::SelectLayout(tagTXTLAYOUT* layout) {
 std::int32_t TDIBBox::ColumnX(const tagTXTLAYOUT* layout, std::int32_t column) const {
     if (!layout) return 0;
     const std::int64_t x0 = std::int64_t{layout->OriginX} + (layout->FrameUnit ? layout->FrameX : 0);
-    return Narrow(x0 + std::int64_t{column} * (std::int64_t{layout->FontCellWidth} + layout->CharGap));
+    return platform::SaturateInt32(x0 + std::int64_t{column} * (std::int64_t{layout->FontCellWidth} + layout->CharGap));
 }
 
 std::int32_t TDIBBox::RowY(const tagTXTLAYOUT* layout, std::int32_t row) const {
     if (!layout) return 0;
     const std::int64_t y0 = std::int64_t{layout->OriginY} + (layout->FrameUnit ? layout->FrameY : 0);
-    return Narrow(y0 + std::int64_t{row} * (std::int64_t{layout->FontCellHeight} + layout->LineGap));
+    return platform::SaturateInt32(y0 + std::int64_t{row} * (std::int64_t{layout->FontCellHeight} + layout->LineGap));
 }
 
 std::int32_t TDIBBox::AlignedX(const tagTXTLAYOUT& layout, std::int32_t x0, std::int32_t n, bool typewriter) const {
@@ -176,10 +170,10 @@ std::int32_t TDIBBox::AlignedX(const tagTXTLAYOUT& layout, std::int32_t x0, std:
     case 1: {
         // The typewriter counts its text in pairs here, the caption in characters.
         const std::int64_t count = typewriter ? n / 2 : n;
-        return Narrow(x0 + (layout.Columns - count) * P);
+        return platform::SaturateInt32(x0 + (layout.Columns - count) * P);
     }
     case 2:
-        return Narrow(x0 + (layout.Columns * P - n * P) / 2);
+        return platform::SaturateInt32(x0 + (layout.Columns * P - n * P) / 2);
     default:
         return x0;
     }

@@ -8,13 +8,8 @@ namespace {
 // The last part of a name: what follows its last backslash or slash that is
 // not inside a double-byte character.
 std::string_view LastPart(std::string_view name) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsSjisLeadByte(c) && i + 1 < name.size()) ++i;
-        else if (c == '\\' || c == '/') start = i + 1;
-    }
-    return name.substr(start);
+    const std::size_t split = platform::SjisFindLast(name, "\\/");
+    return split == std::string_view::npos ? name : name.substr(split + 1);
 }
 
 } // namespace
@@ -29,7 +24,7 @@ TBal* TDIBBox::LoadBal(platform::FileHandle handle, std::string_view name) {
 
 TBal* TDIBBox::FindBal(std::string_view name) const {
     for (TBal* bal : Bals)
-        if (bal->Loaded && platform::SjisSameText(bal->BalName, name)) return bal;
+        if (platform::SjisSameText(bal->BalName, name)) return bal;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "graphics/FontCash.h"
 #include "graphics/TextLayout.h"
+#include "platform/ShiftJis.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +17,6 @@ constexpr std::uint16_t FirstLetter = 0x8260;
 constexpr std::uint16_t LastLetter = 0x839F;
 constexpr int MaxLetters = 31;
 
-bool IsLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsSequenceDigit(std::uint8_t b) { return b >= '1' && b <= '9'; }
 
 const std::uint8_t* Bytes(const char* text) { return reinterpret_cast<const std::uint8_t*>(text); }
@@ -27,7 +27,7 @@ std::int32_t TDIBBox::CountChars(const char* text) {
     if (!text) return 0;
     std::int32_t count = 0;
     for (const std::uint8_t* p = Bytes(text); *p;) {
-        if (!IsLead(*p)) {
+        if (!platform::IsSjisLeadByte(*p)) {
             ++p;
             continue;
         }
@@ -163,7 +163,7 @@ void TDIBBox::DrawText(TDIBUnit* target, tagTXTLAYOUT* layout) {
     const std::uint8_t* p = Bytes(layout->CurrentText);
     while (*p) {
         const std::uint8_t b = *p;
-        if (IsLead(b)) {
+        if (platform::IsSjisLeadByte(b)) {
             if (p[1] == 0) break;
             ++layout->LineChars;
             DrawChar(layout, static_cast<std::uint16_t>(b << 8 | p[1]));
@@ -220,7 +220,7 @@ void TDIBBox::DrawString(TDIBUnit* target, tagTXTLAYOUT* layout, const char* tex
     const platform::GlyphFormat format = GlyphMode ? platform::GlyphFormat::Gray : platform::GlyphFormat::Mono;
     for (const std::uint8_t* p = Bytes(text); *p;) {
         std::uint16_t code = *p;
-        if (IsLead(*p)) {
+        if (platform::IsSjisLeadByte(*p)) {
             if (p[1] == 0) break;
             code = static_cast<std::uint16_t>(p[0] << 8 | p[1]);
             p += 2;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 using unitpixels::IsColourUnit;
 using unitpixels::At;
@@ -44,13 +45,24 @@ void TDIBBox::CrossFade(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, std::int32_
     const std::uint8_t* s = At(*src, src->ClipSource.Left, src->ClipSource.Top);
     std::uint8_t* d = At(*dst, area.Left, area.Top);
     const std::uint8_t* od = At(*old, area.Left, area.Top);
+    std::vector<std::uint8_t> scratch;
     for (std::int32_t r = 0; r < area.Bottom - area.Top; ++r, s += Down(*src), d += Down(*dst), od += Down(*old)) {
+        if (r + 1 < area.Bottom - area.Top) {
+            PrefetchRowStart(s + Down(*src), n * sb);
+            PrefetchRowStart(od + Down(*old), n * ob);
+            PrefetchRowStart(d + Down(*dst), n * db);
+        }
         if (checker) {
             // The pattern follows the source's own rows, so that a picture
             // moved by one row keeps its squares.
             const std::int32_t first = (src->ClipSource.Top + r) & 1;
             const std::int32_t count = n / 2;
             if (count == 0) continue;
+            if (packed) {
+                if (scratch.empty()) scratch.resize(static_cast<std::size_t>(n) * 3);
+                BlendCheckerRow24(d, s, od, first, count, o, mmx, BlendTable, scratch.data());
+                continue;
+            }
             if (mmx) BlendRowMMX(s + first * sb, d + first * db, od + first * ob, 2 * sb, 2 * db, 2 * ob, o, count);
             else BlendRowTable(ta, tb, s + first * sb, d + first * db, od + first * ob, 2 * sb, 2 * db, 2 * ob, count);
         } else if (packed) {
@@ -106,6 +118,12 @@ void TDIBBox::WipeHard(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit* ru
     const std::uint8_t* od = At(*old, 0, 0);
     const std::uint8_t* ru = At(*rule, 0, 0);
     for (std::int32_t r = 0; r < h; ++r, s += Down(*src), d += Down(*dst), od += Down(*old), ru += Down(*rule)) {
+        if (r + 1 < h) {
+            PrefetchRowStart(s + Down(*src), n * src->BytesPerPixel);
+            PrefetchRowStart(od + Down(*old), n * old->BytesPerPixel);
+            PrefetchRowStart(d + Down(*dst), n * dst->BytesPerPixel);
+            PrefetchRowStart(ru + Down(*rule), n);
+        }
         if (packed) WipeRuleRow24(d, s, od, ru, n, t, reverse);
         else WipeRuleRow(d, s, od, ru, n, dst->BytesPerPixel, src->BytesPerPixel, old->BytesPerPixel, t, reverse);
     }
@@ -123,6 +141,12 @@ void TDIBBox::WipeRuleSoft(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* old, TDIBUnit
     const std::uint8_t* od = At(*old, 0, 0);
     const std::uint8_t* ru = At(*rule, 0, 0);
     for (std::int32_t r = 0; r < h; ++r, s += Down(*src), d += Down(*dst), od += Down(*old), ru += Down(*rule)) {
+        if (r + 1 < h) {
+            PrefetchRowStart(s + Down(*src), n * src->BytesPerPixel);
+            PrefetchRowStart(od + Down(*old), n * old->BytesPerPixel);
+            PrefetchRowStart(d + Down(*dst), n * dst->BytesPerPixel);
+            PrefetchRowStart(ru + Down(*rule), n);
+        }
         if (packed) WipeRuleSoftRow24(d, s, od, ru, n, offset, BlendTable);
         else WipeRuleSoftRow(d, s, od, ru, n, dst->BytesPerPixel, src->BytesPerPixel, old->BytesPerPixel, offset,
                              BlendTable);
@@ -139,33 +163,19 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, std::int32_t size) {
         const auto band = static_cast<std::int32_t>(top);
         const std::uint8_t* s = At(*src, 0, band);
         std::uint8_t* first = At(*dst, 0, band);
+        // The source row two bands on is asked for now: with small blocks the
+        // rows read are far apart, and the processor does not see them coming.
+        if (top + 2 * size < H) {
+            const std::uint8_t* next = At(*src, 0, static_cast<std::int32_t>(top + 2 * size));
+            for (std::int64_t i = 0; i < static_cast<std::int64_t>(W) * bpp; i += 64) __builtin_prefetch(next + i);
+        }
         // The band's first row, block by block from the source's first row...
-        for (std::int64_t bx = 0, bw = firstBlock; bx < W; bx += bw, bw = size) {
-            const std::uint8_t* colour = s + bx * bpp;
-            const std::int64_t end = std::min<std::int64_t>(bx + bw, W);
-            if (bpp == 3) {
-                // Eight copies of the colour as three 8-byte words (in the
-                // machine's little-endian order), laid down 24 bytes at a
-                // time; the few pixels left go one by one.
-                static_assert(std::endian::native == std::endian::little);
-                const std::uint64_t c = colour[0] | static_cast<std::uint64_t>(colour[1]) << 8 |
-                                        static_cast<std::uint64_t>(colour[2]) << 16;
-                const std::uint64_t q0 = c | c << 24 | c << 48;
-                const std::uint64_t q1 = c >> 16 | c << 8 | c << 32 | c << 56;
-                const std::uint64_t q2 = c >> 8 | c << 16 | c << 40;
-                std::uint8_t* p = first + bx * 3;
-                std::uint8_t* const stop = first + end * 3;
-                for (; stop - p >= 24; p += 24) {
-                    std::memcpy(p, &q0, 8);
-                    std::memcpy(p + 8, &q1, 8);
-                    std::memcpy(p + 16, &q2, 8);
-                }
-                for (; p < stop; p += 3) {
-                    p[0] = colour[0];
-                    p[1] = colour[1];
-                    p[2] = colour[2];
-                }
-            } else {
+        if (bpp == 3) {
+            MosaicRow24(first, s, W, size);
+        } else {
+            for (std::int64_t bx = 0, bw = firstBlock; bx < W; bx += bw, bw = size) {
+                const std::uint8_t* colour = s + bx * 4;
+                const std::int64_t end = std::min<std::int64_t>(bx + bw, W);
                 for (std::int64_t x = bx; x < end; ++x) std::memcpy(first + 4 * x, colour, 3);
             }
         }
@@ -175,7 +185,7 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, std::int32_t size) {
         for (std::int64_t y = top + 1; y < bottom; ++y) {
             row += Down(*dst);
             if (bpp == 3) {
-                std::memcpy(row, first, static_cast<std::size_t>(W) * 3);
+                CopyRowBytes(row, first, W * 3);
             } else {
                 for (std::int32_t i = 0; i < W; ++i) std::memcpy(row + 4 * i, first + 4 * i, 3);
             }
@@ -197,8 +207,8 @@ void TDIBBox::ShiftRow(TDIBUnit* dst, TDIBUnit* src, std::int32_t row, std::int3
     // the picture to the left.
     const std::int32_t start = off < 0 ? off + W : off;
     if (bpp == 3) {
-        std::memcpy(d, s + 3 * start, static_cast<std::size_t>(W - start) * 3);
-        std::memcpy(d + 3 * (W - start), s, static_cast<std::size_t>(start) * 3);
+        CopyRowBytes(d, s + 3 * start, (W - start) * 3);
+        CopyRowBytes(d + 3 * (W - start), s, start * 3);
         return;
     }
     for (std::int32_t x = 0; x < W; ++x) {

@@ -1,7 +1,24 @@
 #include "graphics/DibUnit.h"
 
+#include "graphics/Picture.h"
+#include "platform/Saturate.h"
+
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Whether a unit of that size can be made: its rows, one spare row
+// included, stay within the largest picture the game can have. Sizes come
+// from scripts as well as files, so nothing here may overflow.
+bool UnitFits(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel) {
+    if (width < 0 || height < 0) return false;
+    const std::int64_t stride = (std::int64_t{width} * bytesPerPixel + 3) & ~std::int64_t{3};
+    const auto limit = static_cast<std::int64_t>(MaxPictureBytes);
+    return stride == 0 || std::int64_t{height} + 1 <= limit / stride;
+}
+
+} // namespace
 
 TDIBUnit::TDIBUnit() = default;
 
@@ -26,7 +43,7 @@ void TDIBUnit::CopyFormatOf(const TDIBUnit& source) {
 }
 
 std::int32_t TDIBUnit::StrideFor(std::int32_t width, std::int32_t bytesPerPixel) {
-    return (width * bytesPerPixel + 3) & ~3;
+    return platform::SaturateInt32((std::int64_t{width} * bytesPerPixel + 3) & ~std::int64_t{3});
 }
 
 void TDIBUnit::SetUseDibSection(bool flag) {
@@ -49,7 +66,7 @@ void TDIBUnit::AdoptMemory(std::unique_ptr<std::uint8_t[]> block, std::size_t by
 
 void TDIBUnit::Create(std::int32_t width, std::int32_t height, std::int32_t) {
     // A second image is never made in place; negative sizes make none at all.
-    if (Width != 0 || width <= 0 || height <= 0) return;
+    if (Width != 0 || width <= 0 || height <= 0 || !UnitFits(width, height, 3)) return;
     Width = width;
     Height = height;
     BytesPerPixel = 3;
@@ -97,6 +114,8 @@ std::unique_ptr<TDIBUnit> TDIBUnit::Resized(std::int32_t width, std::int32_t hei
     auto out = std::make_unique<TDIBUnit>();
     width = std::max(width, 0);
     height = std::max(height, 0);
+    // A size too large for any unit gives an empty one, like a negative size.
+    if (!UnitFits(width, height, BytesPerPixel)) width = height = 0;
     out->CopyFormatOf(*this);
     out->Width = width;
     out->Height = height;
@@ -146,10 +165,11 @@ void TDIBUnit::ResetDirty() {
 }
 
 void TDIBUnit::AddDirty(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    // Callers mark before they clip, so a far position must not overflow.
     DirtyLeft = std::min(DirtyLeft, x);
     DirtyTop = std::min(DirtyTop, y);
-    DirtyRight = std::max(DirtyRight, x + w - 1);
-    DirtyBottom = std::max(DirtyBottom, y + h - 1);
+    DirtyRight = std::max(DirtyRight, platform::SaturateInt32(std::int64_t{x} + w - 1));
+    DirtyBottom = std::max(DirtyBottom, platform::SaturateInt32(std::int64_t{y} + h - 1));
 }
 
 void TDIBUnit::AddDirtyRect(TRect r) {

@@ -1,5 +1,7 @@
 #include "graphics/FontCash.h"
 
+#include "platform/Saturate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,7 +21,9 @@ FIXED DoubleToFixed(double value) {
 namespace {
 
 // Bytes in a box row of a glyph w pixels wide with its halo ring.
-std::size_t RingRowBytes(std::size_t w) { return (w + 5) / 4 * 4; }
+std::size_t RingRowBytes(std::size_t w) {
+    return platform::GlyphRowBytes(GlyphFormat::Gray, static_cast<std::uint32_t>(w + 2));
+}
 
 std::size_t NonNegative(std::int32_t v) { return v > 0 ? static_cast<std::size_t>(v) : 0; }
 
@@ -67,9 +71,7 @@ void TFontCash::SetFont(const TFont& font) {
         if (!DoubleFont) DoubleFont = std::make_unique<TFont>();
         DoubleFont->Assign(font);
         const std::int64_t doubled = 2 * static_cast<std::int64_t>(font.Height);
-        DoubleFont->Height = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(doubled, std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max()));
+        DoubleFont->Height = platform::SaturateInt32(doubled);
         Supersample = 2;
         DoubleFace = Glyphs->OpenFont(DoubleFont->Name, DoubleFont->Height);
     }
@@ -232,11 +234,15 @@ void TFontCash::RenderSupersampled(const GlyphMetrics& outline, std::size_t rows
     const std::size_t source = platform::GlyphRowBytes(GlyphFormat::Gray, outline.gmBlackBoxX);
     const std::int64_t width2 = outline.gmBlackBoxX;
     const std::int64_t originX = outline.gmptGlyphOrigin.x;
-
-    // The outline lies in a double-width cell, shifted right by its origin;
-    // what falls left of the cell (a negative bearing) or right of it is cut.
+    // A negative bearing moves the box left by whole box pixels, carried in
+    // the glyph origin as the direct path carries it, so that ink left of the
+    // cell (the tails of j and J, the marks ゛ and ゜) is kept; a positive one
+    // shifts the outline right inside the double-width cell, and what falls
+    // right of that cell is cut.
+    const std::int64_t shift = originX < 0 ? -((1 - originX) / 2) : 0;
+    const std::int64_t lead = originX - 2 * shift;
     auto level = [&](const std::uint8_t* row, std::int64_t column) -> unsigned {
-        const std::int64_t j = column - originX;
+        const std::int64_t j = column - lead;
         return j >= 0 && j < width2 ? std::min<unsigned>(row[j], 64) : 0;
     };
 
@@ -260,7 +266,7 @@ void TFontCash::RenderSupersampled(const GlyphMetrics& outline, std::size_t rows
 
     metrics.gmBlackBoxX = static_cast<std::uint32_t>(C + 2);
     metrics.gmBlackBoxY = static_cast<std::uint32_t>(h + 2);
-    metrics.gmptGlyphOrigin.x = 0;
+    metrics.gmptGlyphOrigin.x = static_cast<std::int32_t>(shift);
     metrics.gmptGlyphOrigin.y = outline.gmptGlyphOrigin.y / 2;
     metrics.gmCellIncX = static_cast<std::int16_t>(outline.gmCellIncX / 2);
 }

@@ -9,25 +9,6 @@
 
 namespace {
 
-// The set owns the handle it is given: every way out of a load closes it, so
-// callers can always forget it (TArcLoad::Reset) afterwards.
-class HandleCloser {
-public:
-    explicit HandleCloser(platform::FileHandle handle) : Handle(handle) {}
-    ~HandleCloser() { platform::FileClose(Handle); }
-    HandleCloser(const HandleCloser&) = delete;
-    HandleCloser& operator=(const HandleCloser&) = delete;
-
-private:
-    platform::FileHandle Handle;
-};
-
-bool ReadAt(platform::FileHandle handle, std::int64_t position, void* out, std::size_t count) {
-    if (platform::FileSeek(handle, position, platform::SeekFrom::Begin) != position) return false;
-    return platform::FileRead(handle, out, static_cast<std::int32_t>(count)) ==
-           static_cast<std::int32_t>(count);
-}
-
 bool SeekTo(platform::FileHandle handle, std::int64_t position) {
     return platform::FileSeek(handle, position, platform::SeekFrom::Begin) == position;
 }
@@ -43,7 +24,9 @@ bool TMBF::Load(std::string_view path, platform::FileHandle handle) { return Rea
 bool TMBF::LoadFromHandle(platform::FileHandle handle) { return Read(Path, handle); }
 
 bool TMBF::Read(std::string_view path, platform::FileHandle handle) {
-    HandleCloser closer(handle);
+    // The set owns the handle it is given: every way out closes it, so
+    // callers can always forget it (TArcLoad::Reset) afterwards.
+    const platform::FileCloser closer(handle);
     // Everything is read and checked into locals first; only a whole set
     // replaces what the object held.
     const std::int64_t start = platform::FileTell(handle);
@@ -51,19 +34,21 @@ bool TMBF::Read(std::string_view path, platform::FileHandle handle) {
     if (start < 0 || length < start) return false;
 
     std::uint8_t headBytes[MbfHeaderSize];
-    if (platform::FileRead(handle, headBytes, MbfHeaderSize) != MbfHeaderSize) return false;
+    if (!platform::FileReadExact(handle, headBytes, MbfHeaderSize)) return false;
     MbfHeader header;
     if (!ReadMbfHeader(headBytes, header)) return false;
 
     const std::int64_t namesEnd = start + header.NamesEnd;
-    if (namesEnd > length) return false;
-    const int records = header.RecordCount();
+    // The count is bounded by what the file can hold, before anything of its
+    // size is allocated.
+    if (!MbfCanHold(header, static_cast<std::uint64_t>(length - start))) return false;
+    const int records = static_cast<int>(header.RecordCount());
     // A record is at most 127 bytes; a larger block holds nothing more to
     // read, and reading all of a damaged one could be most of an archive.
     const std::size_t blockBytes = std::min<std::size_t>(header.NamesEnd - MbfHeaderSize,
                                                          static_cast<std::size_t>(records) * MbfMaxRecord);
     std::vector<std::uint8_t> block(blockBytes);
-    if (!ReadAt(handle, start + MbfHeaderSize, block.data(), block.size())) return false;
+    if (!platform::FileReadAt(handle, start + MbfHeaderSize, block.data(), block.size())) return false;
     std::vector<std::string> names;
     if (!ReadMbfNames(block, records, names)) return false;
 
@@ -75,7 +60,7 @@ bool TMBF::Read(std::string_view path, platform::FileHandle handle) {
     for (std::uint32_t& offset : offsets) {
         std::uint8_t head[PictureFileHeaderSize];
         if (at > std::numeric_limits<std::uint32_t>::max()) return false;
-        if (!ReadAt(handle, at, head, sizeof head)) return false;
+        if (!platform::FileReadAt(handle, at, head, sizeof head)) return false;
         std::uint32_t size = 0;
         if (!ReadMbfPictureSize(head, size) || at + size > length) return false;
         offset = static_cast<std::uint32_t>(at);

@@ -13,10 +13,17 @@ bool ReadMbfHeader(std::span<const std::uint8_t> bytes, MbfHeader& header) {
     read.NamesEnd = in.U32();
     read.Flags = in.U32();
     read.TotalSize = in.U32();
-    if (!in.Ok() || read.EntryCount < 0 || read.EntryCount > MbfMaxEntries) return false;
+    if (!in.Ok() || read.EntryCount < 0) return false;
     if (read.NamesEnd < MbfHeaderSize) return false;
     header = read;
     return true;
+}
+
+bool MbfCanHold(const MbfHeader& header, std::uint64_t fileLength) {
+    if (header.NamesEnd > fileLength) return false;
+    const std::uint64_t records = static_cast<std::uint64_t>(header.RecordCount());
+    return records <= INT32_MAX && records <= (header.NamesEnd - MbfHeaderSize) / MbfMinRecord &&
+           records <= (fileLength - header.NamesEnd) / MbfMinPicture;
 }
 
 bool ReadMbfNames(std::span<const std::uint8_t> block, int count, std::vector<std::string>& names) {

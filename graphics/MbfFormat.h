@@ -16,8 +16,6 @@ constexpr int MbfHeaderSize = 32;
 constexpr std::uint32_t MbfLazyThreshold = 0x480000;
 // Flag bit 0: the first picture is the base image.
 constexpr std::uint32_t MbfHasBase = 1;
-// The largest entry count a set may state; larger or negative counts are damage.
-constexpr std::int32_t MbfMaxEntries = 4095;
 // A name record's length is a signed byte that counts itself.
 constexpr std::size_t MbfMaxRecord = 127;
 // A record holds its length, one unread byte and at least the name's zero.
@@ -33,16 +31,20 @@ struct MbfHeader {
 
     bool HasBase() const { return (Flags & MbfHasBase) != 0; }
     // The base image owns the first record, whose name nobody reads.
-    int RecordCount() const { return EntryCount + (HasBase() ? 1 : 0); }
+    std::int64_t RecordCount() const { return std::int64_t{EntryCount} + (HasBase() ? 1 : 0); }
 };
 
-// False when the magic is not "MBF0", the entry count is negative or above
-// MbfMaxEntries, or the names block would end inside the header.
+// False when the magic is not "MBF0", the entry count is negative, or the
+// names block would end inside the header.
 bool ReadMbfHeader(std::span<const std::uint8_t> bytes, MbfHeader& header);
 
 // The names of count records from the names block. False when a record is
 // shorter than MbfMinRecord, runs past the block, or holds no zero.
 bool ReadMbfNames(std::span<const std::uint8_t> block, int count, std::vector<std::string>& names);
+
+// Whether a set of that many records fits: each takes at least MbfMinRecord
+// bytes of the names block and MbfMinPicture bytes of pictures behind it.
+bool MbfCanHold(const MbfHeader& header, std::uint64_t fileLength);
 
 // The length of the picture whose 14-byte file header this is. False when it
 // is not a BM or BC picture or states less than its two headers.

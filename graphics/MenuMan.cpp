@@ -2,6 +2,7 @@
 
 #include "graphics/DibBox.h"
 #include "graphics/Mbf.h"
+#include "platform/Saturate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +28,6 @@ Kind KindOf(char letter) {
 }
 
 } // namespace
-
-std::int32_t TMenuMan::TruncateToInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 TMenuMan::TMenuMan(TDIBBox* box) : Box(box) {}
 
@@ -301,7 +293,7 @@ void TMenuMan::PlaceKnob(tagMENUITEM& item) {
     const std::int64_t valueSpan = std::max<std::int64_t>(0, std::int64_t{item.Max} - item.Min);
     if (pixelSpan == 0 || valueSpan == 0) return;
     item.Ratio = static_cast<double>(pixelSpan) / static_cast<double>(valueSpan);
-    const std::int32_t knob = TruncateToInt(item.Value * item.Ratio + 0.5);
+    const std::int32_t knob = platform::SaturateInt32(item.Value * item.Ratio + 0.5);
     if (knob == item.Knob) return;
     item.Knob = knob;
     item.Dirty = true;

@@ -200,9 +200,6 @@ private:
     // mask target when asked for.
     void Put(TDIBUnit* image, std::int32_t x, std::int32_t y, bool overMask);
     bool DragTo(std::int32_t x, std::int32_t& y);
-    // Truncated toward zero; values beyond the int32 range stop at its ends
-    // instead of overflowing the conversion.
-    static std::int32_t TruncateToInt(double v);
 
     // Set by a cancel that leaves 99 in Hover.
     bool Cancelled = false;

@@ -2,24 +2,17 @@
 
 #include "graphics/DibBox.h"
 #include "graphics/Mbf.h"
+#include "platform/Saturate.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-std::int32_t Saturate(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-} // namespace
 
 void TMenuMan::ItemPosition(const tagMENUITEM& item, const TDIBUnit& image, std::int32_t& x,
                             std::int32_t& y) const {
     x = image.X;
     y = image.Y;
-    const std::int32_t knob = Saturate(std::int64_t{item.PixelLo} + item.Knob);
+    const std::int32_t knob = platform::SaturateInt32(std::int64_t{item.PixelLo} + item.Knob);
     if (item.Flags & tagMENUITEM::Vertical) y = knob;
     else if (item.Flags & tagMENUITEM::Horizontal) x = knob;
 }
@@ -115,11 +108,11 @@ bool TMenuMan::DragTo(std::int32_t x, std::int32_t& y) {
         // The pointer's y is the knob's top; the hit test sees it clamped too.
         y = std::clamp(y, item.PixelLo, item.PixelHi);
         if (item.Ratio == 0) return false;
-        item.Value = TruncateToInt((y - std::int64_t{item.PixelLo}) / item.Ratio);
+        item.Value = platform::SaturateInt32((y - std::int64_t{item.PixelLo}) / item.Ratio);
     } else {
         position = std::clamp<std::int64_t>(std::int64_t{x} - item.GrabX, item.PixelLo, item.PixelHi);
         if (item.Ratio == 0) return false;
-        item.Value = TruncateToInt((position - item.PixelLo) / item.Ratio + 0.5);
+        item.Value = platform::SaturateInt32((position - item.PixelLo) / item.Ratio + 0.5);
     }
     item.Dirty = true;
     PlaceKnob(item);
@@ -169,8 +162,8 @@ bool TMenuMan::MouseDown(void*, int button, std::uint32_t, std::int32_t x, std::
 
     if (item->IsSlider()) {
         DragItem = item;
-        GrabX = Saturate(std::int64_t{x} - item->DrawnX);
-        GrabY = Saturate(std::int64_t{y} - item->DrawnY);
+        GrabX = platform::SaturateInt32(std::int64_t{x} - item->DrawnX);
+        GrabY = platform::SaturateInt32(std::int64_t{y} - item->DrawnY);
         item->GrabX = GrabX;
         item->GrabY = GrabY;
         return true;

@@ -13,44 +13,38 @@
 
 namespace {
 
-// Closes the handle on every way out when the caller asked for it, so that no
-// failed load leaves a handle open.
-class CloseOnExit {
-public:
-    CloseOnExit(platform::FileHandle handle, bool close) : Handle(handle), Close(close) {}
-    ~CloseOnExit() {
-        if (Close) platform::FileClose(Handle);
-    }
-    CloseOnExit(const CloseOnExit&) = delete;
-    CloseOnExit& operator=(const CloseOnExit&) = delete;
-
-private:
-    platform::FileHandle Handle;
-    bool Close;
-};
-
 std::unique_ptr<std::uint8_t[]> AllocatePixels(std::size_t bytes) {
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]());
-}
-
-bool ReadAt(platform::FileHandle handle, std::int64_t position, void* out, std::size_t count) {
-    if (platform::FileSeek(handle, position, platform::SeekFrom::Begin) != position) return false;
-    return platform::FileRead(handle, out, static_cast<std::int32_t>(count)) ==
-           static_cast<std::int32_t>(count);
 }
 
 // A TX04 token yields at most 255 bytes from two bytes of stream, so a stream
 // that claims more than this cannot be complete; checking first keeps a
 // damaged header from making the loader allocate what it claims.
-bool TX04CanHold(std::size_t streamBytes, std::size_t outputBytes) {
+bool TX04CanHold(std::uint64_t streamBytes, std::uint64_t outputBytes) {
     if (streamBytes < TX04HeaderSize) return false;
     return outputBytes <= 2 + 128 * (streamBytes - TX04HeaderSize);
+}
+
+// Every token that makes at least one byte takes at most three bytes of
+// stream, so no more of the stream than this is ever read, whatever the
+// file-size field claims.
+std::uint64_t TX04LongestStream(std::uint64_t outputBytes) { return TX04HeaderSize + 3 * outputBytes; }
+
+// The rows of a picture, or false when they would not fit the largest
+// picture the game can have (checked without overflowing for any header).
+bool PictureRowBytes(std::int64_t stride, std::int64_t height, std::size_t& rows) {
+    const std::uint64_t limit = MaxPictureBytes - PictureSpareBytes;
+    if (stride < 0 || height < 0) return false;
+    if (stride != 0 && static_cast<std::uint64_t>(height) > limit / static_cast<std::uint64_t>(stride))
+        return false;
+    rows = static_cast<std::size_t>(stride * height);
+    return true;
 }
 
 } // namespace
 
 void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool close) {
-    CloseOnExit closer(handle, close);
+    const platform::FileCloser closer(handle, close);
 
     const std::int64_t start = platform::FileTell(handle);
     const std::int64_t length = platform::FileLength(handle);
@@ -58,7 +52,7 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
     const std::int64_t available = length - start;
 
     std::uint8_t head[PictureFileHeaderSize];
-    if (platform::FileRead(handle, head, PictureFileHeaderSize) < PictureFileHeaderSize) return;
+    if (!platform::FileReadExact(handle, head, PictureFileHeaderSize)) return;
 
     if (std::memcmp(head + 6, "JFIF", 4) == 0) {
         // The caller gives the length; the copy stops early when the file
@@ -82,8 +76,8 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
         if (!decoder.Open(data.data(), data.size())) return;
         const std::int64_t w = decoder.Width(), h = decoder.Height();
         const std::int64_t stride = (3 * w + 3) & ~std::int64_t{3};
-        const std::size_t rows = static_cast<std::size_t>(stride * h);
-        if (rows + PictureSpareBytes > MaxPictureBytes) return;
+        std::size_t rows = 0;
+        if (!PictureRowBytes(stride, h, rows)) return;
         auto block = AllocatePixels(rows + PictureSpareBytes);
         if (!block || !decoder.DecodeBottomUpBgr(block.get(), static_cast<int>(stride))) return;
 
@@ -106,7 +100,7 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
     if (!plain && !packed) return;
 
     std::uint8_t infoBytes[BitmapInfoHeaderSize];
-    if (platform::FileRead(handle, infoBytes, BitmapInfoHeaderSize) < BitmapInfoHeaderSize) return;
+    if (!platform::FileReadExact(handle, infoBytes, BitmapInfoHeaderSize)) return;
     platform::ByteReader infoReader(infoBytes, sizeof infoBytes);
     const BitmapInfoHeader info = ReadBitmapInfoHeader(infoReader);
 
@@ -128,16 +122,15 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
     if (info.Width < 0 || info.Height < 0) return;
     const std::int64_t stride = bpp == 4 ? std::int64_t{info.Width} * 4
                                          : (std::int64_t{info.Width} * bpp + 3) & ~std::int64_t{3};
-    const std::int64_t rowBytes = stride * info.Height;
-    if (static_cast<std::uint64_t>(rowBytes) + PictureSpareBytes > MaxPictureBytes) return;
-    const std::size_t rows = static_cast<std::size_t>(rowBytes);
+    std::size_t rows = 0;
+    if (!PictureRowBytes(stride, info.Height, rows)) return;
 
     PaletteEntry colours[256];
     std::memcpy(colours, Info.Colours, sizeof colours);
     if (bpp == 1) {
         const std::uint32_t count = info.ColoursUsed == 0 ? 256 : std::min<std::uint32_t>(info.ColoursUsed, 256);
         const std::int64_t at = start + PictureFileHeaderSize + std::int64_t{info.Size};
-        if (!ReadAt(handle, at, colours, count * 4)) return;
+        if (!platform::FileReadAt(handle, at, colours, count * 4)) return;
     } else if (bpp == 4) {
         // The loader's own masks, whatever the file holds: the drawing code
         // takes 32-bit pixels as blue, green, red, alpha.
@@ -145,19 +138,31 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
         for (int i = 0; i < 3; ++i) platform::StoreU32(reinterpret_cast<std::uint8_t*>(&colours[i]), masks[i]);
     }
 
+    // Every check that needs no pixels comes before the pixel block, so a
+    // damaged header costs no allocation of the size it claims.
+    std::vector<std::uint8_t> stream;
+    if (packed) {
+        if (fileSize > available || fileSize < std::uint64_t{dataOffset} + TX04HeaderSize) return;
+        const std::uint64_t stated = fileSize - dataOffset;
+        if (!TX04CanHold(stated, rows)) return;
+        // The stream's own header first: a size that disagrees costs no read
+        // of the stream it claims.
+        std::uint8_t streamHead[TX04HeaderSize];
+        if (!platform::FileReadAt(handle, start + dataOffset, streamHead, sizeof streamHead)) return;
+        int w = 0, h = 0;
+        if (!ReadTX04Size(streamHead, w, h) || w != stride || h != info.Height) return;
+        stream.resize(static_cast<std::size_t>(std::min(stated, TX04LongestStream(rows))));
+        if (!platform::FileReadAt(handle, start + dataOffset, stream.data(), stream.size())) return;
+        // The next image of a set starts right behind this one.
+        if (!close) platform::FileSeek(handle, start + fileSize, platform::SeekFrom::Begin);
+    } else {
+        if (std::int64_t{dataOffset} + static_cast<std::int64_t>(rows) > available) return;
+    }
+
     auto block = AllocatePixels(rows + PictureSpareBytes);
     if (!block) return;
 
     if (packed) {
-        if (fileSize > available || fileSize < std::uint64_t{dataOffset} + TX04HeaderSize) return;
-        std::vector<std::uint8_t> data(fileSize);
-        if (!ReadAt(handle, start, data.data(), data.size())) return;
-        // The next image of a set starts right behind this one.
-        if (!close) platform::FileSeek(handle, start + fileSize, platform::SeekFrom::Begin);
-        const std::span<const std::uint8_t> stream(data.data() + dataOffset, fileSize - dataOffset);
-        int w = 0, h = 0;
-        if (!ReadTX04Size(stream, w, h) || w != stride || h != info.Height) return;
-        if (!TX04CanHold(stream.size(), rows)) return;
         if (DecodeTX04(stream, {block.get(), rows + PictureSpareBytes}) != static_cast<int>(rows)) return;
         if (bpp > 1) {
             // Each byte from the second pixel on was stored as the difference
@@ -169,8 +174,7 @@ void TDIBUnit::LoadImage(platform::FileHandle handle, std::uint32_t size, bool c
             }
         }
     } else {
-        if (std::int64_t{dataOffset} + rowBytes > available) return;
-        if (!ReadAt(handle, start + dataOffset, block.get(), rows)) return;
+        if (!platform::FileReadAt(handle, start + dataOffset, block.get(), rows)) return;
     }
 
     AdoptMemory(std::move(block), rows + PictureSpareBytes);

@@ -6,7 +6,27 @@
 #include <cstring>
 
 void CopyRowBytes(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count) {
-    if (count > 0) std::memcpy(dst, src, static_cast<std::size_t>(count));
+    if (count <= 0) return;
+    // Rows of different units often lie at the same offset in their 4 KiB
+    // pages. When the destination is a little ahead of the source in that
+    // offset, a forward copy's loads meet its own recent stores at the same
+    // low address bits and wait for them; copied from the end, the loads
+    // stay behind the stores. Further ahead, the stores have mostly landed
+    // by the time the loads reach their offset, and the library copy is
+    // faster.
+    const std::uintptr_t ahead =
+        (reinterpret_cast<std::uintptr_t>(dst) - reinterpret_cast<std::uintptr_t>(src)) & 4095;
+    if (count < 256 || ahead == 0 || ahead >= 256) {
+        std::memcpy(dst, src, static_cast<std::size_t>(count));
+        return;
+    }
+    std::int32_t left = count;
+    for (; left >= 32; left -= 32) {
+        std::uint8_t chunk[32];
+        std::memcpy(chunk, src + left - 32, 32);
+        std::memcpy(dst + left - 32, chunk, 32);
+    }
+    if (left > 0) std::memcpy(dst, src, static_cast<std::size_t>(left));
 }
 
 void CopyPixelsConvert(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n,
@@ -54,6 +74,20 @@ void AlphaBlendRowOpacity(std::uint8_t* dst, const std::uint8_t* src, std::int32
 
 void HalveRow(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n, std::int32_t dstStep,
               std::int32_t srcStep) {
+    if (dstStep == 3 && srcStep == 3 && n > 0) {
+        // Packed pixels are colour bytes only: eight at a time in a word,
+        // each shifted by one with the bit from its neighbour masked off.
+        const std::int64_t bytes = 3 * static_cast<std::int64_t>(n);
+        std::int64_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, src + i, 8);
+            w = (w >> 1) & 0x7F7F7F7F7F7F7F7Fu;
+            std::memcpy(dst + i, &w, 8);
+        }
+        for (; i < bytes; ++i) dst[i] = static_cast<std::uint8_t>(src[i] >> 1);
+        return;
+    }
     for (std::int32_t i = 0; i < n; ++i, dst += dstStep, src += srcStep) {
         dst[0] = static_cast<std::uint8_t>(src[0] >> 1);
         dst[1] = static_cast<std::uint8_t>(src[1] >> 1);

@@ -76,3 +76,24 @@ void WipeRuleRow24(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_
 void WipeRuleSoftRow24(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* old,
                        const std::uint8_t* rule, std::int32_t n, std::int32_t offset,
                        BlendTableRef table);
+// The checkerboard cross-fade on packed pixels: count pixels from pixel
+// first on, every other one, as BlendRowMMX (mmx) or BlendRowTable with the
+// table rows of opacity and 255 - opacity give them with steps of two
+// pixels; the pixels between keep their bytes. scratch holds 6 x count bytes.
+void BlendCheckerRow24(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* old, std::int32_t first,
+                       std::int32_t count, std::int32_t opacity, bool mmx, BlendTableRef table,
+                       std::uint8_t* scratch);
+
+// The first row of a mosaic band: n pixels of 3 bytes in blocks of size
+// (size >= 2; the first block size / 2 + 1 pixels), each the colour of the
+// source pixel at the block's first column.
+void MosaicRow24(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n, std::int32_t size);
+
+// Asks for the first bytes of a row about to be walked. Rows of a unit are
+// walked from the top, which is downward in memory, so each new row starts
+// where the processor's own prefetching has not looked; the first lines
+// fetched early set it going.
+inline void PrefetchRowStart(const std::uint8_t* row, std::int32_t bytes) {
+    const std::int32_t ahead = bytes < 512 ? bytes : 512;
+    for (std::int32_t i = 0; i < ahead; i += 64) __builtin_prefetch(row + i);
+}

@@ -56,5 +56,8 @@ std::int32_t WipeRuleRow24Avx2(std::uint8_t* dst, const std::uint8_t* src, const
 std::int32_t WipeRuleSoftRow24Avx2(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* old,
                                    const std::uint8_t* rule, std::int32_t n, std::int32_t offset);
 
+// Blocks of 2 to 4 pixels only (0 for the others).
+std::int32_t MosaicRow24Ssse3(std::uint8_t* dst, const std::uint8_t* src, std::int32_t n, std::int32_t size);
+
 } // namespace simd
 #endif

@@ -39,6 +39,10 @@ bool StretchUnit(TDIBUnit* dst, std::int32_t dstX, std::int32_t dstY, std::int32
         columns[k] = Sample(left + static_cast<std::int64_t>(k) - dstX, srcX, srcW, dstW, src->Width);
 
     const std::int32_t db = dst->BytesPerPixel, sb = src->BytesPerPixel;
+    // The leading columns whose source pixel is not a row's last 3-byte one
+    // (the mapping never goes back).
+    std::size_t wide = 0;
+    while (wide < n && (sb == 4 || columns[wide] + 1 < src->Width)) ++wide;
     std::int32_t lastRow = -1;
     const std::uint8_t* lastLine = nullptr;
     for (std::int64_t y = top; y < bottom; ++y) {
@@ -50,7 +54,18 @@ bool StretchUnit(TDIBUnit* dst, std::int32_t dstX, std::int32_t dstY, std::int32
             continue;
         }
         const std::uint8_t* s = At(*src, 0, sy);
-        for (std::size_t k = 0; k < n; ++k, d += db) std::memcpy(d, s + static_cast<std::ptrdiff_t>(columns[k]) * sb, 3);
+        std::size_t k = 0;
+        if (db == 3) {
+            // Four bytes a pixel, the fourth landing on the next pixel, which
+            // is written after it; only source pixels with a byte after them
+            // in the row are read so.
+            for (; k + 1 < wide; ++k, d += 3) {
+                std::uint32_t v;
+                std::memcpy(&v, s + static_cast<std::ptrdiff_t>(columns[k]) * sb, 4);
+                std::memcpy(d, &v, 4);
+            }
+        }
+        for (; k < n; ++k, d += db) std::memcpy(d, s + static_cast<std::ptrdiff_t>(columns[k]) * sb, 3);
         lastRow = sy;
         lastLine = At(*dst, static_cast<std::int32_t>(left), static_cast<std::int32_t>(y));
     }

@@ -1,5 +1,7 @@
 #include "graphics/TX04.h"
 
+#include "graphics/TX04Bulk.h"
+
 #include "platform/ByteReader.h"
 
 #include <algorithm>
@@ -73,6 +75,7 @@ int DecodeTX04(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out
         return true;
     };
 
+    DecodeTX04Bulk(in, end, at, out, total, pos, w);
     while (pos < total) {
         std::uint8_t c = 0;
         if (!next(c)) return TX04Corrupt;

@@ -5,6 +5,25 @@
 
 namespace platform {
 
+bool CutDibCopy(int x, int y, int width, int height, int sourceX, int sourceY, int pictureWidth,
+                int pictureHeight, int targetWidth, int targetHeight, DibCopy& copy) {
+    std::int64_t X = x, Y = y, W = width, H = height, SX = sourceX, SY = sourceY;
+    if (SX < 0) { X -= SX; W += SX; SX = 0; }
+    if (SY < 0) { Y -= SY; H += SY; SY = 0; }
+    W = std::min<std::int64_t>(W, pictureWidth - SX);
+    H = std::min<std::int64_t>(H, pictureHeight - SY);
+    const std::int64_t left = std::max<std::int64_t>(X, 0), right = std::min<std::int64_t>(X + W, targetWidth);
+    const std::int64_t top = std::max<std::int64_t>(Y, 0), bottom = std::min<std::int64_t>(Y + H, targetHeight);
+    if (left >= right || top >= bottom) return false;
+    copy.X = static_cast<int>(left);
+    copy.Y = static_cast<int>(top);
+    copy.Width = static_cast<int>(right - left);
+    copy.Height = static_cast<int>(bottom - top);
+    copy.SourceX = static_cast<int>(SX + left - X);
+    copy.SourceY = static_cast<int>(SY + top - Y);
+    return true;
+}
+
 void MemoryDC::DrawDib(int x, int y, const DibView& p) { DrawDibRect(x, y, p.Width, p.Height, p, 0, 0); }
 
 void MemoryDC::DrawDibRect(int x, int y, int width, int height, const DibView& p, int sourceX,
@@ -12,22 +31,16 @@ void MemoryDC::DrawDibRect(int x, int y, int width, int height, const DibView& p
     if (!Pixels || !p.Pixels || p.Width <= 0 || p.Height <= 0 || width <= 0 || height <= 0) return;
     if (p.BitCount != 8 && p.BitCount != 16 && p.BitCount != 24 && p.BitCount != 32) return;
     if (p.BitCount == 8 && !p.Palette) return;
-    // The area is cut to the picture first, then to the target, so that
-    // neither side is read or written outside its rows.
-    if (sourceX < 0) { x -= sourceX; width += sourceX; sourceX = 0; }
-    if (sourceY < 0) { y -= sourceY; height += sourceY; sourceY = 0; }
-    width = std::min(width, p.Width - sourceX);
-    height = std::min(height, p.Height - sourceY);
-    const int left = std::max(x, 0), right = std::min(x + width, Width);
-    const int top = std::max(y, 0), bottom = std::min(y + height, Height);
-    if (left >= right || top >= bottom) return;
+    DibCopy c;
+    if (!CutDibCopy(x, y, width, height, sourceX, sourceY, p.Width, p.Height, Width, Height, c)) return;
     const int bpp = p.BitCount / 8;
-    for (int ty = top; ty < bottom; ++ty) {
-        const int sy = ty - y + sourceY;
+    for (int row = 0; row < c.Height; ++row) {
+        const int sy = c.SourceY + row, ty = c.Y + row;
         const std::uint8_t* s = p.Pixels + static_cast<std::ptrdiff_t>(p.Height - 1 - sy) * p.Stride +
-                                static_cast<std::ptrdiff_t>(left - x + sourceX) * bpp;
-        std::uint8_t* d = Pixels + static_cast<std::ptrdiff_t>(Height - 1 - ty) * Stride + left * 3;
-        const int n = right - left;
+                                static_cast<std::ptrdiff_t>(c.SourceX) * bpp;
+        std::uint8_t* d = Pixels + static_cast<std::ptrdiff_t>(Height - 1 - ty) * Stride +
+                          static_cast<std::ptrdiff_t>(c.X) * 3;
+        const int n = c.Width;
         switch (p.BitCount) {
         case 24: std::memcpy(d, s, static_cast<std::size_t>(n) * 3); break;
         case 32:

@@ -17,6 +17,19 @@ struct DibView {
     const std::uint8_t* Palette = nullptr; // 256 x 4 bytes
 };
 
+// A copy of pixels from a picture into a target, both counted from the
+// top-left.
+struct DibCopy {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    int SourceX = 0, SourceY = 0;
+};
+// Cuts the copy of width x height pixels at (sourceX, sourceY) to (x, y)
+// first to the picture, then to the target, so that neither side is read or
+// written outside its rows; worked wide, so far positions cannot overflow.
+// False when nothing is left to copy.
+bool CutDibCopy(int x, int y, int width, int height, int sourceX, int sourceY, int pictureWidth,
+                int pictureHeight, int targetWidth, int targetHeight, DibCopy& copy);
+
 // Something pictures can be drawn into: the window, or a surface.
 class DeviceContext {
 public:

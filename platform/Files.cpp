@@ -5,6 +5,7 @@
 #include "platform/ShiftJis.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -19,13 +20,10 @@ namespace {
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        // Only ASCII letters fold; bytes of multi-byte UTF-8 are all 0x80 or
-        // above, so they never fold by mistake.
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
+        // Names here are UTF-8, whose multi-byte characters are all bytes of
+        // 0x80 and above: only ASCII letters fold, and never by mistake.
+        if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -60,24 +58,7 @@ bool FindCaseless(const std::string& dir, const std::string& part, std::string& 
 
 } // namespace
 
-std::vector<std::string> SplitGamePath(std::string_view name) {
-    std::vector<std::string> parts;
-    std::string current;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (IsSjisLeadByte(c) && i + 1 < name.size()) {
-            current.push_back(name[i]);
-            current.push_back(name[++i]);
-        } else if (c == '\\' || c == '/') {
-            if (!current.empty()) parts.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(name[i]);
-        }
-    }
-    if (!current.empty()) parts.push_back(std::move(current));
-    return parts;
-}
+std::vector<std::string> SplitGamePath(std::string_view name) { return SjisSplit(name, "\\/"); }
 
 std::string ResolveGamePath(std::string_view name) {
     // The one place where saves are sent to the folder chosen for them.
@@ -90,14 +71,17 @@ std::string ResolveGamePathBelow(std::string_view folder, std::string_view name)
     bool searching = true;
     for (const std::string& sjis : SplitGamePath(name)) {
         std::string part;
-        if (!TrySjisToUtf8(sjis, part)) part = sjis;
+        // A part that is not Shift-JIS is taken as raw bytes, which match
+        // only as they are: folding them would fold second bytes too.
+        const bool converted = TrySjisToUtf8(sjis, part);
+        if (!converted) part = sjis;
         std::string exact = Join(path, part);
         if (!searching || part == "." || part == ".." || PathExists(exact)) {
             path = std::move(exact);
             continue;
         }
         std::string found;
-        if (FindCaseless(path, part, found)) {
+        if (converted && FindCaseless(path, part, found)) {
             path = Join(path, found);
         } else {
             // Nothing below a missing part can exist: keep the game's spelling.
@@ -144,6 +128,18 @@ std::int64_t FileSeek(FileHandle handle, std::int64_t offset, SeekFrom from) {
     if (handle < 0) return -1;
     int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
     return ::lseek(handle, static_cast<off_t>(offset), whence);
+}
+
+bool FileReadExact(FileHandle handle, void* buffer, std::size_t count) {
+    if (count == 0) return true;
+    if (count > static_cast<std::size_t>(INT32_MAX)) return false;
+    const auto wanted = static_cast<std::int32_t>(count);
+    return FileRead(handle, buffer, wanted) == wanted;
+}
+
+bool FileReadAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t count) {
+    if (position < 0 || FileSeek(handle, position, SeekFrom::Begin) != position) return false;
+    return FileReadExact(handle, buffer, count);
 }
 
 std::int64_t FileTell(FileHandle handle) { return FileSeek(handle, 0, SeekFrom::Current); }

@@ -62,13 +62,37 @@ void FileClose(FileHandle handle);
 std::int32_t FilePackedDate(FileHandle handle);
 std::int32_t PackFileDate(std::int64_t unixSeconds);
 
+// Reads exactly count bytes at the current position; false on a short read.
+bool FileReadExact(FileHandle handle, void* buffer, std::size_t count);
+// Reads exactly count bytes at an absolute position; false when the position
+// cannot be reached or the file ends first.
+bool FileReadAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t count);
+
+// Closes a handle when it goes out of scope (unless told not to), so that no
+// way out of a loader leaves a handle open.
+class FileCloser {
+public:
+    explicit FileCloser(FileHandle handle, bool close = true) : Handle(handle), Close(close) {}
+    ~FileCloser() {
+        if (Close) FileClose(Handle);
+    }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+
+private:
+    FileHandle Handle;
+    bool Close;
+};
+
 // Handles opened through FileOpenRead and not yet closed; tests use it to
 // prove that loaders close what they open.
 int OpenFileHandleCount();
 
 // Writes the whole file so that a crash or a full disk never leaves a torn
 // file in its place: a temporary file beside it, flushed, then renamed over
-// it. False (and the old file untouched) on any failure.
+// it, and the folder synced so that the rename lasts. False on any failure:
+// the old file is untouched when the failure comes before the rename; a
+// folder that cannot be synced after it is reported all the same.
 bool WriteFileAtomic(std::string_view name, std::span<const std::uint8_t> data);
 // Makes the folder (one level) when it is missing.
 bool EnsureDirectory(std::string_view name);

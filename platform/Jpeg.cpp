@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace platform {
 
@@ -24,6 +25,25 @@ namespace {
     std::longjmp(err->Jump, 1);
 }
 void OnMessage(j_common_ptr) {}
+// libjpeg only warns when the data ends early and then makes up the rest of
+// the picture in grey; a cut file must fail instead, so those warnings are
+// errors here. Other warnings (and trace messages) are of no interest.
+void OnEmit(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    const int code = info->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) OnError(info);
+}
+
+// Each 8 x 8 block of each component begins with a Huffman-coded value of at
+// least one bit, so data shorter than that cannot hold the frame it claims;
+// arithmetic coding has no such floor and is left to the decoder.
+bool DataCanHoldFrame(const jpeg_decompress_struct& info, std::size_t size) {
+    if (info.arith_code) return true;
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
+    return blocks <= std::uint64_t{size} * 8;
+}
 } // namespace
 
 JpegDecoder::JpegDecoder() : Impl(new State) {}
@@ -39,12 +59,14 @@ bool JpegDecoder::Open(const std::uint8_t* data, std::size_t size) {
     s.Info.err = jpeg_std_error(&s.Err.Manager);
     s.Err.Manager.error_exit = OnError;
     s.Err.Manager.output_message = OnMessage;
+    s.Err.Manager.emit_message = OnEmit;
     if (setjmp(s.Err.Jump)) return false;
     jpeg_create_decompress(&s.Info);
     s.Created = true;
     jpeg_mem_src(&s.Info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&s.Info, TRUE) != JPEG_HEADER_OK) return false;
     s.Info.out_color_space = JCS_EXT_BGR;
+    if (!DataCanHoldFrame(s.Info, size)) return false;
     ImageWidth = static_cast<int>(s.Info.image_width);
     ImageHeight = static_cast<int>(s.Info.image_height);
     return ImageWidth > 0 && ImageHeight > 0;

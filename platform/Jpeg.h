@@ -14,14 +14,16 @@ public:
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
 
-    // Reads the headers; false for empty or malformed data.
+    // Reads the headers; false for empty or malformed data, and for a frame
+    // larger than the data could possibly encode.
     bool Open(const std::uint8_t* data, std::size_t size);
     int Width() const { return ImageWidth; }
     int Height() const { return ImageHeight; }
 
     // Writes the picture as 24-bit blue-green-red rows, bottom row first, each
     // stride bytes apart, into pixels (at least stride x height bytes). False
-    // when the data turns out corrupt; the pixels are then partly written.
+    // when the data turns out corrupt or ends before the picture does; the
+    // pixels are then partly written.
     bool DecodeBottomUpBgr(std::uint8_t* pixels, int stride);
 
     struct State;

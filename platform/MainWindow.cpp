@@ -1,6 +1,5 @@
 #include "platform/MainWindow.h"
 
-#include "platform/Png.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,16 +89,11 @@ void HeadlessMainWindow::DrawDibRect(int x, int y, int width, int height, const 
     if (!Opened) return;
     // The same cut as the real window's, so that what is recorded is what a
     // window would have been given.
-    if (sourceX < 0) { x -= sourceX; width += sourceX; sourceX = 0; }
-    if (sourceY < 0) { y -= sourceY; height += sourceY; sourceY = 0; }
-    width = std::min(width, picture.Width - sourceX);
-    height = std::min(height, picture.Height - sourceY);
-    const int left = std::max(x, 0), right = std::min(x + width, Width);
-    const int top = std::max(y, 0), bottom = std::min(y + height, Height);
-    if (left >= right || top >= bottom) return;
+    DibCopy c;
+    if (!CutDibCopy(x, y, width, height, sourceX, sourceY, picture.Width, picture.Height, Width, Height, c)) return;
     MemoryDC dc(Pixels.data(), Width, Height, Stride);
-    dc.DrawDibRect(left, top, right - left, bottom - top, picture, sourceX + left - x, sourceY + top - y);
-    Presents.push_back({left, top, right - left, bottom - top});
+    dc.DrawDibRect(c.X, c.Y, c.Width, c.Height, picture, c.SourceX, c.SourceY);
+    Presents.push_back({c.X, c.Y, c.Width, c.Height});
 }
 
 DibView HeadlessMainWindow::ClientView() const {
@@ -116,7 +110,5 @@ const std::uint8_t* HeadlessMainWindow::ClientPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width || y >= Height) return nullptr;
     return Pixels.data() + static_cast<std::ptrdiff_t>(Height - 1 - y) * Stride + x * 3;
 }
-
-bool HeadlessMainWindow::WritePng(const std::string& path) const { return platform::WritePng(path, ClientView()); }
 
 } // namespace platform

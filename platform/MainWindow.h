@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct SDL_Window;
+
 namespace platform {
 
 struct ViewRect {
@@ -102,6 +104,9 @@ public:
     std::string VideoDriver() const;
     unsigned long X11Window() const;
     ViewRect OutputView() const;
+    // The window system's window, for what must be parented to it (message
+    // boxes); none while closed.
+    SDL_Window* NativeWindow() const;
 
     // For the application loop: where the client area lies in the window's
     // own coordinates (those of mouse events), the event type that marks the
@@ -152,7 +157,6 @@ public:
     DibView ClientView() const;
     // The colour bytes of client pixel (x, y): blue, green, red.
     const std::uint8_t* ClientPixel(int x, int y) const;
-    bool WritePng(const std::string& path) const;
 
     std::string Caption;
     // Every rectangle drawn, cut to the client area, in order; a call that

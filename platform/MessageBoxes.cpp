@@ -1,10 +1,16 @@
 #include "platform/MessageBoxes.h"
 
+#include "platform/MainWindow.h"
 #include "platform/ShiftJis.h"
 
 #include <SDL.h>
 
 namespace platform {
+
+MessageAnswer AnswerForButton(int buttonId, MessageButtons buttons) {
+    if (buttonId == MessageButtonOk) return MessageAnswer::Ok;
+    return buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+}
 
 MessageAnswer SdlMessageBoxes::Show(std::string_view text, std::string_view caption,
                                     MessageButtons buttons) {
@@ -12,24 +18,25 @@ MessageAnswer SdlMessageBoxes::Show(std::string_view text, std::string_view capt
     const std::string utf8Caption = SjisToUtf8(caption);
 
     SDL_MessageBoxButtonData choices[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MessageButtonOk, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MessageButtonCancel, "Cancel"},
     };
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.window = nullptr;
+    data.window = Parent ? Parent->NativeWindow() : nullptr;
     data.title = utf8Caption.c_str();
     data.message = utf8Text.c_str();
     data.numbuttons = buttons == MessageButtons::OkCancel ? 2 : 1;
     data.buttons = choices;
 
-    int pressed = 1;
+    // SDL reports -1 for a box closed by its window's close button.
+    int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
         // No display to show it on: the text must still reach the player.
         SDL_Log("%s: %s", utf8Caption.c_str(), utf8Text.c_str());
         return MessageAnswer::Ok;
     }
-    return pressed == 0 ? MessageAnswer::Cancel : MessageAnswer::Ok;
+    return AnswerForButton(pressed, buttons);
 }
 
 MessageAnswer RecordedMessageBoxes::Show(std::string_view text, std::string_view caption,

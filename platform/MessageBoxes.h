@@ -29,11 +29,29 @@ private:
     std::string Title;
 };
 
-// The real boxes, through SDL; texts are converted from code page 932.
+class SdlMainWindow;
+
+// The button ids the real boxes give their buttons.
+constexpr int MessageButtonOk = 1;
+constexpr int MessageButtonCancel = 0;
+// What a box answers for the button id the window system reports; a box
+// closed by its window's close button (any id of no button) answers Cancel
+// when it has a Cancel button, and OK, its only answer, when it has not.
+MessageAnswer AnswerForButton(int buttonId, MessageButtons buttons);
+
+// The real boxes, through SDL; texts are converted from code page 932. Each
+// box is modal to the game window once it is given, so that it stands above
+// the window also in full screen.
 class SdlMessageBoxes final : public MessageBoxes {
 public:
+    explicit SdlMessageBoxes(const SdlMainWindow* parent = nullptr) : Parent(parent) {}
+    void SetParent(const SdlMainWindow* parent) { Parent = parent; }
+
     MessageAnswer Show(std::string_view text, std::string_view caption,
                        MessageButtons buttons) override;
+
+private:
+    const SdlMainWindow* Parent;
 };
 
 // The headless boxes: every box is recorded, and answered from a script of

@@ -117,13 +117,13 @@ bool NativeWriteFileAtomic(const std::string& target, std::span<const std::uint8
         ::unlink(temp.c_str());
         return false;
     }
-    // The rename itself must reach the disk, or a crash could bring back the old file.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // The rename itself must reach the disk, or a crash could bring back the
+    // old file: a folder that cannot be synced makes the write a failure.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
 }
 
 bool NativeMakeDirectories(const std::string& path) {

@@ -179,23 +179,20 @@ void SdlMainWindow::DrawDib(int x, int y, const DibView& picture) {
 void SdlMainWindow::DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
                                 int sourceY) {
     if (!Self->Texture || !IsReadableDib(picture) || width <= 0 || height <= 0) return;
-    if (sourceX < 0) { x -= sourceX; width += sourceX; sourceX = 0; }
-    if (sourceY < 0) { y -= sourceY; height += sourceY; sourceY = 0; }
-    width = std::min(width, picture.Width - sourceX);
-    height = std::min(height, picture.Height - sourceY);
-    const int left = std::max(x, 0), right = std::min(x + width, Self->Width);
-    const int top = std::max(y, 0), bottom = std::min(y + height, Self->Height);
-    if (left >= right || top >= bottom) return;
+    DibCopy c;
+    if (!CutDibCopy(x, y, width, height, sourceX, sourceY, picture.Width, picture.Height, Self->Width,
+                    Self->Height, c))
+        return;
 
     // Only the rows and columns of the rectangle go to the texture; the rest
     // of it keeps the frames drawn before.
-    const SDL_Rect area{left, top, right - left, bottom - top};
+    const SDL_Rect area{c.X, c.Y, c.Width, c.Height};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(Self->Texture, &area, &pixels, &pitch) != 0) return;
     Self->Row.resize(static_cast<std::size_t>(area.w) * 3);
     for (int row = 0; row < area.h; ++row) {
-        ReadDibPixels(picture, sourceX + left - x, sourceY + top - y + row, area.w, Self->Row.data());
+        ReadDibPixels(picture, c.SourceX, c.SourceY + row, area.w, Self->Row.data());
         // The texture's pixels are 32-bit words 0x00RRGGBB, stored little-endian.
         std::uint8_t* out = static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch;
         const std::uint8_t* in = Self->Row.data();
@@ -234,6 +231,8 @@ unsigned long SdlMainWindow::X11Window() const {
 }
 
 ViewRect SdlMainWindow::OutputView() const { return Self->View(); }
+
+SDL_Window* SdlMainWindow::NativeWindow() const { return Self->Window; }
 
 bool SdlMainWindow::OpenHidden(std::string_view caption, int clientWidth, int clientHeight) {
     Self->StartHidden = true;

@@ -6,16 +6,33 @@
 namespace platform {
 
 bool IsSjisTrailByte(std::string_view text, std::size_t index) {
-    std::size_t i = 0;
-    while (i < index) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-            if (i + 1 == index) return true;
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
+    for (std::size_t i = 0; i < index; i += SjisCharLength(text, i))
+        if (SjisCharLength(text, i) == 2 && i + 1 == index) return true;
     return false;
+}
+
+std::vector<std::string> SjisSplit(std::string_view text, std::string_view separators) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = SjisCharLength(text, i);
+        if (n == 1 && separators.find(text[i]) != std::string_view::npos) {
+            if (!current.empty()) parts.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.append(text.substr(i, n));
+        }
+        i += n;
+    }
+    if (!current.empty()) parts.push_back(std::move(current));
+    return parts;
+}
+
+std::size_t SjisFindLast(std::string_view text, std::string_view separators) {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); i += SjisCharLength(text, i))
+        if (SjisCharLength(text, i) == 1 && separators.find(text[i]) != std::string_view::npos) found = i;
+    return found;
 }
 
 std::string_view SjisFit(std::string_view text, std::size_t maxBytes) {
@@ -27,34 +44,23 @@ std::string_view SjisFit(std::string_view text, std::size_t maxBytes) {
 
 bool SjisSameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    bool trail = false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (trail) {
+    for (std::size_t i = 0; i < a.size();) {
+        const std::size_t n = SjisCharLength(a, i);
+        if (n == 2) {
             // A second byte such as 0x5C or 0x61 is part of a character, not a letter.
-            if (x != y) return false;
-            trail = false;
-            continue;
+            if (a.substr(i, 2) != b.substr(i, 2)) return false;
+        } else if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i]))) {
+            return false;
         }
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-        trail = IsSjisLeadByte(x);
+        i += n;
     }
     return true;
 }
 
 std::string SjisUpperCase(std::string_view text) {
     std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsSjisLeadByte(c)) {
-            ++i;
-        } else if (c >= 'a' && c <= 'z') {
-            out[i] = static_cast<char>(c - 32);
-        }
-    }
+    for (std::size_t i = 0; i < out.size(); i += SjisCharLength(out, i))
+        out[i] = static_cast<char>(AsciiUpper(static_cast<unsigned char>(out[i])));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +11,24 @@ namespace platform {
 constexpr bool IsSjisLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
+
+// The bytes of the character that starts at index: 2 for a lead byte with a
+// byte behind it, else 1 (a lead byte at the end stands alone).
+constexpr std::size_t SjisCharLength(std::string_view text, std::size_t index) {
+    return IsSjisLeadByte(static_cast<unsigned char>(text[index])) && index + 1 < text.size() ? 2 : 1;
+}
+
+// ASCII letters only: every other byte, second bytes of double-byte
+// characters among them, is left alone by the callers.
+constexpr unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+constexpr unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// The parts of a name between separator bytes that are not the second byte
+// of a double-byte character (0x5C is the second byte of many kanji); empty
+// parts are dropped.
+std::vector<std::string> SjisSplit(std::string_view text, std::string_view separators);
+// The position of the last such separator byte, or npos.
+std::size_t SjisFindLast(std::string_view text, std::string_view separators);
 
 // True when the byte at index is the second byte of a double-byte character.
 // Shift-JIS cannot be read backwards, so this walks from the start.

@@ -21,7 +21,6 @@ constexpr std::string_view Vowels[] = {"あ", "い", "う", "え", "お"};
 constexpr std::string_view SmallTsu = "っ";
 constexpr std::string_view SyllabicN = "ん";
 constexpr std::string_view Minus = "ー";
-constexpr std::string_view Tsu = "つ";
 
 // Consonant + vowel.
 constexpr std::string_view RomaKeys = "BCDFGHJKLMNPQRSTVWXYZ";
@@ -174,11 +173,8 @@ std::int32_t TTyping::ConvertKey(char key) {
         pending[count] = c;
         pending[count + 1] = 0;
         const std::string_view syllable(pending + e);
-        if (syllable == "XTU" || syllable == "LTU" || syllable == "XTSU" || syllable == "LTSU") {
+        if (syllable == "XTU" || syllable == "LTU") {
             kanaUnit += SmallTsu;
-        } else if (syllable == "TSU") {
-            // Players type tsu far more often than tu; both must give つ.
-            kanaUnit += Tsu;
         } else {
             // The last two letters decide; anything before them that formed
             // no sound is dropped.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace fixtures;
@@ -29,8 +31,8 @@ class BundleTest : public ::testing::Test {
 protected:
     // Loads a bundle that stands a few bytes into a file, as in an archive.
     TBal* Load(const Bytes& bytes, bool* ok = nullptr) {
-        Bytes file(5, 0xEE);
-        file.insert(file.end(), bytes.begin(), bytes.end());
+        Bytes file(bytes.size() + 5, 0xEE);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + 5);
         Dir.Write("b.bal", file);
         platform::FileHandle h = platform::FileOpenRead(Dir / "b.bal");
         platform::FileSeek(h, 5, platform::SeekFrom::Begin);
@@ -163,9 +165,10 @@ TEST_F(BundleTest, ReferencesCountDownToDeletion) {
     bal->Release(); // deleted here; the sanitizers see a leak otherwise
 }
 
-// Damaged bundles: the load reports failure, the handle is closed, and a
-// section that could not be read keeps what it had.
-TEST_F(BundleTest, DamagedSectionsFail) {
+// Damaged sections: the handle is closed, a section that could not be read
+// keeps what it had (for a new bundle: the default animation and pattern, or
+// no images), and the bundle loads otherwise.
+TEST_F(BundleTest, DamagedSectionsAreLeftAsTheyWere) {
     BalLayout l;
     const Bytes good = WriteBal(SampleBundle(4, 1), &l);
     const std::size_t anm = l.AnmOffset, dbl = l.DblOffset;
@@ -192,12 +195,16 @@ TEST_F(BundleTest, DamagedSectionsFail) {
         {"image offset negative", at32(good, dbl + 16 + 12, 0x80000000), false, true},
         {"image rows past the data", at32(good, dbl + l.DataOffset + 14 + 8, 1000), false, true},
         {"image of 24 bits", at16(good, dbl + l.DataOffset + 14 + 14, 24), false, true},
+        {"image 2^31 - 1 wide without rows",
+         at32(at32(good, dbl + l.DataOffset + 14 + 4, 0x7FFFFFFF), dbl + l.DataOffset + 14 + 8, 0), false, true},
+        {"image 32,768 tall without columns",
+         at32(at32(good, dbl + l.DataOffset + 14 + 4, 0), dbl + l.DataOffset + 14 + 8, 0x8000), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        bool ok = true;
+        bool ok = false;
         TBal* bal = Load(c.Data, &ok);
-        EXPECT_FALSE(ok);
+        EXPECT_TRUE(ok);
         if (c.AnimationsKept) {
             EXPECT_EQ(bal->AnimationNames, std::vector<std::string>{"Untitled0"});
             EXPECT_EQ(bal->PatternNames, std::vector<std::string>{"0"});
@@ -223,12 +230,21 @@ TEST_F(BundleTest, WrongMagicLeavesTheBundleEmpty) {
     bal->Release();
 }
 
+// A cut bundle loads what lies before the cut whole: each section is either
+// all there or as it was, never half read.
 TEST_F(BundleTest, EveryTruncationIsSafe) {
-    const Bytes good = WriteBal(SampleBundle(4, 1));
+    BalLayout l;
+    const Bytes good = WriteBal(SampleBundle(4, 1), &l);
     for (std::size_t size = 0; size < good.size(); ++size) {
-        bool ok = true;
+        SCOPED_TRACE(size);
+        bool ok = false;
         TBal* bal = Load(Bytes(good.begin(), good.begin() + size), &ok);
-        EXPECT_FALSE(ok) << size;
+        EXPECT_EQ(ok, size >= 32);
+        // The writer puts the bank first and the animations last.
+        ASSERT_LT(l.DblOffset, l.AnmOffset);
+        EXPECT_EQ(bal->AnimationNames, std::vector<std::string>{"Untitled0"});
+        EXPECT_EQ(bal->Images->BankEmpty == 0, size >= l.AnmOffset);
+        EXPECT_EQ(bal->Images->ImageCount, size >= l.AnmOffset ? 3 : 0);
         bal->Release();
     }
 }

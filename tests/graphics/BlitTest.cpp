@@ -335,6 +335,13 @@ TEST_F(BlitTest, DrawHLineWritesItsColourAndStopsAtTheRowEnd) {
     Box.DrawHLine(dst.get(), 0, 0, 0, 0xFFFFFF);
     Box.DrawHLine(dst.get(), 0, 0, -4, 0xFFFFFF);
     EXPECT_TRUE(SamePixels(*dst, *before));
+
+    // The back buffer is marked before the run is clipped: a far run marks
+    // to the end of the range without overflowing and draws nothing.
+    const auto back = Copy(Back());
+    Box.DrawHLine(nullptr, 0x7FFFFFF0, 3, 0x7FFFFFFF, 0xFFFFFF);
+    EXPECT_EQ(Back().DirtyRight, 0x7FFFFFFF);
+    EXPECT_TRUE(SamePixels(Back(), *back));
 }
 
 TEST_F(BlitTest, FillAndInvertCoverEveryPixel) {
@@ -346,12 +353,18 @@ TEST_F(BlitTest, FillAndInvertCoverEveryPixel) {
     EXPECT_TRUE(SamePixels(*three, *Expect(*three, [](int, int, Pixel) { return Pixel{3, 2, 1, 0}; })));
     EXPECT_FALSE(Back().IsDirty());
 
-    auto inv = Patterned(5, 3, 32, 32);
-    auto expected = Expect(*inv, [](int, int, Pixel p) {
-        return Pixel{std::uint8_t(255 - p.B), std::uint8_t(255 - p.G), std::uint8_t(255 - p.R), p.A};
-    });
-    Box.Invert(inv.get());
-    EXPECT_TRUE(SamePixels(*inv, *expected));
+    // Rows are inverted a word at a time: every width, so that the rest of
+    // each row meets the words in every place.
+    for (int bits : {24, 32})
+        for (int w = 1; w <= 12; ++w) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << w << " wide");
+            auto inv = Patterned(w, 3, bits, 32);
+            auto expected = Expect(*inv, [](int, int, Pixel p) {
+                return Pixel{std::uint8_t(255 - p.B), std::uint8_t(255 - p.G), std::uint8_t(255 - p.R), p.A};
+            });
+            Box.Invert(inv.get());
+            EXPECT_TRUE(SamePixels(*inv, *expected));
+        }
 }
 
 TEST_F(BlitTest, RestoreMaskedCopiesTheBackgroundUnderTheMask) {

@@ -1,7 +1,9 @@
 #include "graphics/Arcload.h"
 #include "graphics/Bal.h"
+#include "graphics/DibBox.h"
 #include "graphics/DibUnit.h"
 #include "graphics/Mbf.h"
+#include "graphics/Soanm.h"
 #include "graphics/TX04.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
@@ -107,15 +109,44 @@ std::vector<Format> Formats() {
         b.Images.push_back({true, 0, 0, 0, fixtures::MakeBankImage8(3, 2, {0, 1, 2, 3, 4, 5}, {0x112233})});
         b.Images.push_back({true, 1, 1, 0x30, fixtures::MakeBankImage32(2, 2, {0x80FFFFFF, 0, 0xFF000000, 0x01010101})});
         formats.push_back({"bundle", fixtures::WriteBal(b), [](const std::string& path) {
-                               TBal* bal = new TBal;
-                               bal->Load(platform::FileOpenRead(path));
+                               // A damaged bundle is drawn, restored and hit-tested like
+                               // any other, also at positions far off the screen.
+                               TDIBBox box;
+                               box.Create(32, 24);
+                               TDIBUnit* background = box.NewUnit(32, 24, "Back");
+                               TBal* bal = box.LoadBal(platform::FileOpenRead(path), "damaged");
+                               ASSERT_EQ(box.FindBal("damaged"), bal);
+                               const std::int32_t far = 0x7FFFFFF0;
+                               const std::int32_t places[][2] = {{0, 0}, {5, 3}, {-far, -far}, {far, far}, {30, -4}};
                                for (int i = -1; i <= bal->Images->ImageCount; ++i) {
                                    if (const BitmapInfoHeader* h = bal->Images->GetInfoHeader(i)) {
                                        ASSERT_NE(bal->Images->GetBits(i), nullptr);
                                        ASSERT_GE(h->Width, 0);
                                    }
+                                   for (const auto& at : places) {
+                                       box.DrawImage(nullptr, bal, i, at[0], at[1]);
+                                       box.RestoreImage(nullptr, background, bal, i, at[0], at[1]);
+                                       box.HitImage(bal, i, at[0], at[1], at[0], at[1]);
+                                       box.HitImage(bal, i, at[0], at[1], far, -far);
+                                   }
                                }
-                               bal->Release();
+                               for (int p = -1; p <= bal->PatternCount; ++p)
+                                   for (const auto& at : places) {
+                                       box.DrawPattern(nullptr, bal, p, at[0], at[1]);
+                                       box.HitPattern(bal, p, at[0], at[1], at[0], at[1]);
+                                   }
+                               box.Background = background;
+                               SOANM player;
+                               player.SetBal(bal);
+                               for (int a = 0; a < bal->AnimationCount * 2; ++a) {
+                                   player.AnimIndex = a / 2;
+                                   player.PosX = a % 2 ? far : 2;
+                                   player.PosY = a % 2 ? -far : 2;
+                                   box.ResetAnim(&player);
+                                   for (int step = 0; step < 4; ++step) box.StepAnim(&player);
+                                   box.HitAnim(&player, 3, 3);
+                                   box.EraseAnim(&player);
+                               }
                            }});
     }
     return formats;

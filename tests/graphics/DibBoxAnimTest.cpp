@@ -2,6 +2,8 @@
 #include "graphics/DibBox.h"
 #include "graphics/Mbf.h"
 #include "graphics/Soanm.h"
+#include "platform/ByteReader.h"
+#include "platform/Random.h"
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/TempDir.h"
@@ -71,6 +73,8 @@ protected:
     TDIBBox Box;
     TDIBUnit Background;
     fixtures::TempDir Dir;
+    // The run's shared generator, for tests that point the compositor at one.
+    platform::Random Shared{0};
 };
 
 TEST_F(AnimTest, EightBitImagesSkipIndexZeroUnlessOpaque) {
@@ -221,8 +225,9 @@ TEST_F(AnimTest, RandomWaits) {
     }
     // Otherwise 1 to the argument ticks, from the shared generator.
     TBal* bal = Load(Bundle({{"R", {Op(6, 3, 0), Op(0, 0, 0)}}}), "R3");
-    platform::Random shared(12345);
-    Box.Rng = &shared;
+    Shared = platform::Random(12345);
+    platform::Random& shared = Shared;
+    Box.Rng = &Shared;
     for (int round = 0; round < 20; ++round) {
         platform::Random copy(shared.GetState());
         const int expected = 1 + copy.Rand31() % 3;
@@ -287,7 +292,9 @@ TEST_F(AnimTest, PlayersWithoutABundleOrAnimationDoNothing) {
     EXPECT_TRUE(AllWhite());
 }
 
-TEST_F(AnimTest, BundleListFindsLoadedBundlesOnly) {
+// A bundle is found by its name whatever its load gave, so a script that
+// keeps asking for a damaged one gets the same bundle instead of another copy.
+TEST_F(AnimTest, BundleListFindsEveryListedBundle) {
     TBal* first = Load(Bundle(), "Cursor");
     TBal* second = Load(Bundle(), "CURSOR");
     EXPECT_EQ(Box.FindBal("cursor"), first);
@@ -296,7 +303,16 @@ TEST_F(AnimTest, BundleListFindsLoadedBundlesOnly) {
     TBal* bad = Box.LoadBal(platform::FileOpenRead(Dir / "bad.bal"), "Broken");
     ASSERT_NE(bad, nullptr);
     EXPECT_EQ(bad->AnimationNames, std::vector<std::string>{"Untitled0"});
-    EXPECT_EQ(Box.FindBal("Broken"), nullptr); // a later request reads it again
+    EXPECT_EQ(Box.FindBal("broken"), bad);
+
+    std::vector<std::uint8_t> damaged = WriteBal(Bundle());
+    damaged[platform::LoadU32(&damaged[16]) + 1] = 'X'; // the bank's magic
+    Dir.Write("partial.bal", damaged);
+    TBal* partial = Box.LoadBal(platform::FileOpenRead(Dir / "partial.bal"), "Partial");
+    EXPECT_EQ(partial->Images->BankEmpty, 1);
+    const std::size_t listed = Box.Bals.size();
+    EXPECT_EQ(Box.FindBal("PARTIAL"), partial);
+    EXPECT_EQ(Box.Bals.size(), listed);
     EXPECT_EQ(Box.FindBal("none"), nullptr);
 }
 

@@ -120,14 +120,15 @@ TEST(DibBoxCore, UseMMXNeedsBothTheRequestAndTheProcessor) {
     EXPECT_FALSE(box.UseMMX());
 }
 
-#if defined(__x86_64__)
-TEST(DibBoxCore, EveryX86_64ProcessorReportsMMX) {
-    EXPECT_EQ(DetectMMX(), 0x00800000);
-    TDIBBox box;
-    box.UseMMX(true);
-    EXPECT_TRUE(box.UseMMX());
+// Only the MMX bit is kept, and once found it is what later answers without
+// it give back.
+TEST(DibBoxCore, DetectMMXKeepsTheBitOnceFound) {
+    EXPECT_EQ(KeepMMXBits(1, 0xFFFFFFFFu), 0x00800000);
+    EXPECT_EQ(KeepMMXBits(1, 0), 0x00800000);
+    EXPECT_EQ(KeepMMXBits(0, 0x00800000u), 0x00800000);
+    EXPECT_EQ(KeepMMXBits(5, 0x00800001u), 0x00800000);
+    EXPECT_EQ(DetectMMX() & ~0x00800000, 0);
 }
-#endif
 
 TEST(DibBoxCore, ProbeGlyphsAsksForTheIdeographicSpace) {
     platform::HeadlessRasteriser glyphs;
@@ -191,7 +192,10 @@ protected:
     platform::HeadlessMainWindow Window;
 };
 
-TEST_F(PresentTest, PresentDirtyCopiesTheDirtyRectangleCutToTheScreen) {
+// The copy keeps the rectangle's width but starts on the screen, so a
+// rectangle reaching past the left edge copies more than it marked; the
+// window cuts whatever lies outside its client area.
+TEST_F(PresentTest, PresentDirtyCopiesFromTheCornerMovedOntoTheScreen) {
     struct Case {
         TRect Dirty; // inclusive
         bool Copies;
@@ -199,11 +203,12 @@ TEST_F(PresentTest, PresentDirtyCopiesTheDirtyRectangleCutToTheScreen) {
     } cases[] = {
         {{10, 20, 12, 22}, true, {10, 20, 3, 3}},
         {{0, 0, 799, 599}, true, {0, 0, 800, 600}},
-        {{-5, 0, 10, 0}, true, {0, 0, 11, 1}},       // cut at the left
+        {{-5, 0, 10, 0}, true, {0, 0, 16, 1}},       // 16 wide from the left edge
         {{790, 590, 900, 700}, true, {790, 590, 10, 10}}, // cut at the right and bottom
         {{-100, -100, 2000, 2000}, true, {0, 0, 800, 600}},
         {{900, 10, 1000, 20}, false, {}},           // wholly off the screen
         {{10, 30, 20, 25}, false, {}},              // no rows
+        {{-2147483647, 0, 2147483647, 0}, true, {0, 0, 800, 1}}, // no overflow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Dirty.Left << "," << c.Dirty.Top << "," << c.Dirty.Right << ","

@@ -189,3 +189,33 @@ TEST(DibUnit, DrawToCopiesIntoASurface) {
 }
 
 } // namespace
+
+// Sizes and positions from scripts reach these unchecked; none of them may
+// overflow (the sanitizers watch), and a size no unit can have makes none.
+TEST(DibUnit, HugeSizesAndFarPositionsNeverOverflow) {
+    constexpr std::int32_t Max = 0x7FFFFFFF;
+    EXPECT_EQ(TDIBUnit::StrideFor(Max, 3), Max);
+    EXPECT_EQ(TDIBUnit::StrideFor(5, 3), 16);
+
+    TDIBUnit wide;
+    wide.Create(Max, 2, 24);
+    EXPECT_EQ(wide.Width, 0);
+    EXPECT_EQ(wide.Pixels, nullptr);
+    TDIBUnit tall;
+    tall.Create(4, Max, 24);
+    EXPECT_EQ(tall.Pixels, nullptr);
+
+    TDIBUnit small;
+    small.Create(4, 4, 24);
+    for (const auto& size : {std::pair{Max, 1}, std::pair{1, Max}, std::pair{Max, Max}}) {
+        const auto r = small.Resized(size.first, size.second);
+        EXPECT_EQ(r->Width, 0);
+        EXPECT_EQ(r->Height, 0);
+    }
+
+    small.ResetDirty();
+    small.AddDirty(Max - 10, Max - 10, 100, 100);
+    EXPECT_EQ(small.DirtyRight, Max);
+    EXPECT_EQ(small.DirtyBottom, Max);
+    EXPECT_EQ(small.DirtyLeft, 2000); // the empty rectangle's own left
+}

@@ -32,7 +32,7 @@ TFont Font(std::int32_t height, const char* face = "ＭＳ ゴシック") {
 // The W x H area of a glyph box, one character a pixel: '.' transparent, 'o'
 // halo, '#' full coverage, '+' any other coverage.
 std::vector<std::string> Picture(const std::uint8_t* box, const GlyphMetrics& m) {
-    const std::size_t stride = (m.gmBlackBoxX + 3) / 4 * 4;
+    const std::size_t stride = platform::GlyphRowBytes(platform::GlyphFormat::Gray, m.gmBlackBoxX);
     std::vector<std::string> rows;
     for (std::size_t y = 0; y < m.gmBlackBoxY; ++y) {
         std::string row;
@@ -46,7 +46,7 @@ std::vector<std::string> Picture(const std::uint8_t* box, const GlyphMetrics& m)
 }
 
 std::uint8_t Pixel(const std::uint8_t* box, const GlyphMetrics& m, std::size_t x, std::size_t y) {
-    return box[y * ((m.gmBlackBoxX + 3) / 4 * 4) + x];
+    return box[y * platform::GlyphRowBytes(platform::GlyphFormat::Gray, m.gmBlackBoxX) + x];
 }
 
 class FontCashTest : public ::testing::Test {
@@ -189,22 +189,30 @@ TEST_F(FontCashTest, SupersampledGlyphsAverageFourPixelsAndGetAHaloRightAndBelow
     EXPECT_EQ(m.gmptGlyphOrigin.y, -1); // halved toward zero
 }
 
-TEST_F(FontCashTest, SupersampledGlyphsAreCutAtBothSidesOfTheCell) {
+// A negative bearing moves the box left, as the direct path does through the
+// origin, instead of cutting the ink left of the cell; ink right of the
+// double-width cell is cut.
+TEST_F(FontCashTest, SupersampledGlyphsKeepInkLeftOfTheCell) {
     Cash.SetFont(Font(-20));
-    // A negative bearing puts two columns left of the cell: they are dropped.
     Glyphs.SetGlyph(CodeA, ShapeFromRows({"##.#", "##.#"}, -2, 10, 40));
+    Glyphs.SetGlyph(CodeC, ShapeFromRows({"##.#", "##.#"}, -3, 10, 40));
     // Columns 38 to 41: the last two lie beyond the double-size cell.
     Glyphs.SetGlyph(CodeB, ShapeFromRows({"####", "####"}, 38, 10, 40));
     GlyphMetrics m;
     const std::uint8_t* box = Cash.GetGlyph(CodeA, m);
     ASSERT_EQ(m.gmBlackBoxX, 22u);
     ASSERT_EQ(m.gmBlackBoxY, 3u);
-    EXPECT_EQ(Pixel(box, m, 0, 1), 0);
-    EXPECT_EQ(Pixel(box, m, 1, 1), Cash.GammaTable[32]);
-    EXPECT_EQ(Pixel(box, m, 2, 1), 1);
-    EXPECT_EQ(Picture(box, m)[1], ".+o...................");
+    EXPECT_EQ(m.gmptGlyphOrigin.x, -1);
+    EXPECT_EQ(Picture(box, m)[1], ".#+o..................");
+
+    // An odd bearing moves one box pixel further and the outline one
+    // double-size column right inside it.
+    box = Cash.GetGlyph(CodeC, m);
+    EXPECT_EQ(m.gmptGlyphOrigin.x, -2);
+    EXPECT_EQ(Picture(box, m)[1], ".+++o.................");
 
     box = Cash.GetGlyph(CodeB, m);
+    EXPECT_EQ(m.gmptGlyphOrigin.x, 0);
     EXPECT_EQ(Picture(box, m)[1], "....................#.");
 }
 
@@ -273,7 +281,7 @@ TEST_F(FontCashTest, RasterizeStaysInsideTheBoxItIsGiven) {
         ASSERT_TRUE(cash.Rasterize(CodeA, m, box.data(), box.size()));
         EXPECT_EQ(m.gmBlackBoxX, c.Width) << c.Height << " " << c.BoxSize;
         EXPECT_EQ(m.gmBlackBoxY, c.Rows) << c.Height << " " << c.BoxSize;
-        EXPECT_LE((m.gmBlackBoxX + 3) / 4 * 4 * m.gmBlackBoxY, c.BoxSize);
+        EXPECT_LE(platform::GlyphRowBytes(platform::GlyphFormat::Gray, m.gmBlackBoxX) * m.gmBlackBoxY, c.BoxSize);
     }
 }
 

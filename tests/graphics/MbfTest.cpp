@@ -8,9 +8,11 @@
 #include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/graphics/AllocationProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -42,8 +44,8 @@ protected:
     // Writes the set behind a few bytes of something else, as in an archive,
     // and loads it from a handle positioned at its first byte.
     bool LoadSet(TMBF& set, const Bytes& bytes) {
-        Bytes file(Lead, 0xEE);
-        file.insert(file.end(), bytes.begin(), bytes.end());
+        Bytes file(Lead + bytes.size(), 0xEE);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + Lead);
         Dir.Write("set.mbf", file);
         const platform::FileHandle handle = platform::FileOpenRead(SetPath());
         EXPECT_NE(handle, platform::NoFileHandle);
@@ -361,16 +363,37 @@ TEST_F(MbfTest, LaterLoadsKeepTheNameAndStayLazy) {
     EXPECT_EQ(set.Name, "SysMenu.mbf");
 }
 
-TEST_F(MbfTest, EntryCountsUpTo4095AreRead) {
+// The entry count is bounded by what the file can hold, not by a fixed cap,
+// so large sets still open.
+TEST_F(MbfTest, LargeSetsOpen) {
     MbfWriter w;
     const Bytes tiny = MakeBmp(1, 1, 24, 0);
-    for (int i = 0; i < MbfMaxEntries; ++i) w.Add("e" + std::to_string(i), tiny);
+    for (int i = 0; i < 5000; ++i) w.Add("e" + std::to_string(i), tiny);
     w.MakeLazy();
     TMBF set;
     ASSERT_TRUE(LoadSet(set, w.Build()));
-    EXPECT_EQ(set.GetCount(), MbfMaxEntries);
-    EXPECT_EQ(set.FindIndex("e4094"), 4094);
-    EXPECT_NE(set.FindUnit("e4094")->Pixels, nullptr);
+    EXPECT_EQ(set.GetCount(), 5000);
+    EXPECT_EQ(set.FindIndex("e4999"), 4999);
+    EXPECT_NE(set.FindUnit("e4999")->Pixels, nullptr);
+}
+
+// A damaged picture in a lazy set is refused by its header every time it is
+// asked for, without allocating the pixels the header claims.
+TEST_F(MbfTest, ADamagedLazyEntryAllocatesNothingOfItsClaim) {
+    Bytes claim = MakeBmp(4, 1, 32, 0);
+    claim.resize(54);
+    platform::StoreU32(&claim[2], 54);
+    platform::StoreU32(&claim[14 + 8], 15282224); // 4 x 15,282,224 x 4 bytes
+    MbfWriter w;
+    w.Add("good", MakeBmp(2, 2, 24, 1));
+    w.Add("claim", claim);
+    w.MakeLazy();
+    TMBF set;
+    ASSERT_TRUE(LoadSet(set, w.Build()));
+    AllocationProbe probe;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(set.GetUnit(1)->Pixels, nullptr);
+    EXPECT_LT(probe.Largest(), std::size_t{1} << 20);
+    EXPECT_NE(set.GetUnit(0)->Pixels, nullptr);
 }
 
 TEST_F(MbfTest, AnEmptySetIsASet) {
@@ -391,7 +414,15 @@ TEST_F(MbfTest, DamagedSetsAreRefused) {
         {"wrong magic", [](Bytes& b, auto&) { b[3] = '1'; }},
         {"header cut short", [](Bytes& b, auto&) { b.resize(20); }},
         {"negative entry count", [](Bytes& b, auto&) { platform::StoreU32(&b[4], 0xFFFFFFFF); }},
-        {"entry count 4096", [](Bytes& b, auto&) { platform::StoreU32(&b[4], 4096); }},
+        {"entry count past what the file holds", [](Bytes& b, auto&) { platform::StoreU32(&b[4], 0x7FFFFFFF); }},
+        {"largest entry count with a base", [](Bytes& b, auto&) {
+             platform::StoreU32(&b[4], 0x7FFFFFFF);
+             platform::StoreU32(&b[12], MbfHasBase);
+         }},
+        {"names block as long as the file", [](Bytes& b, auto&) {
+             platform::StoreU32(&b[4], 1000);
+             platform::StoreU32(&b[8], static_cast<std::uint32_t>(b.size()));
+         }},
         {"more entries than records", [](Bytes& b, auto&) { platform::StoreU32(&b[4], 4); }},
         {"base flag without its record", [](Bytes& b, auto&) { platform::StoreU32(&b[12], MbfHasBase); }},
         {"names end inside the header", [](Bytes& b, auto&) { platform::StoreU32(&b[8], 16); }},

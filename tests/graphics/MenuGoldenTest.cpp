@@ -1,6 +1,6 @@
 #include "graphics/MenuMan.h"
 
-#include "platform/Png.h"
+#include "tests/fixtures/Png.h"
 #include "tests/fixtures/MenuSetWriter.h"
 #include "tests/fixtures/Units.h"
 #include "tests/graphics/MenuSupport.h"
@@ -27,11 +27,11 @@ using testsupport::MenuTest;
     view.Stride = frame.Stride;
     view.Pixels = frame.Pixels;
     if (const char* update = std::getenv("PELMIRA_UPDATE_GOLDEN"); update && *update == '1') {
-        if (!platform::WritePng(path, view)) return ::testing::AssertionFailure() << "cannot write " << path;
+        if (!fixtures::WritePng(path, view)) return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess();
     }
-    platform::PngPicture golden;
-    if (!platform::ReadPng(path, golden))
+    fixtures::PngPicture golden;
+    if (!fixtures::ReadPng(path, golden))
         return ::testing::AssertionFailure() << "no golden picture " << path << " (PELMIRA_UPDATE_GOLDEN=1 makes it)";
     if (golden.Width != frame.Width || golden.Height != frame.Height)
         return ::testing::AssertionFailure() << name << ": the golden picture has another size";
@@ -60,8 +60,8 @@ TEST(GoldenReader, ReadsBackWhatThePngWriterWrote) {
     view.BitCount = 24;
     view.Stride = unit->Stride;
     view.Pixels = unit->Pixels;
-    platform::PngPicture back;
-    ASSERT_TRUE(platform::DecodePng(platform::EncodePng(view), back));
+    fixtures::PngPicture back;
+    ASSERT_TRUE(fixtures::DecodePng(fixtures::EncodePng(view), back));
     ASSERT_EQ(back.Width, 7);
     ASSERT_EQ(back.Height, 3);
     for (int y = 0; y < 3; ++y)
@@ -70,11 +70,11 @@ TEST(GoldenReader, ReadsBackWhatThePngWriterWrote) {
             const std::uint8_t* g = &back.Rgb[static_cast<std::size_t>(y * 7 + x) * 3];
             EXPECT_EQ((std::vector<int>{g[0], g[1], g[2]}), (std::vector<int>{p.R, p.G, p.B}));
         }
-    std::vector<std::uint8_t> damaged = platform::EncodePng(view);
+    std::vector<std::uint8_t> damaged = fixtures::EncodePng(view);
     damaged[damaged.size() / 2] ^= 0x40;
-    EXPECT_FALSE(platform::DecodePng(damaged, back));
+    EXPECT_FALSE(fixtures::DecodePng(damaged, back));
     damaged.resize(20);
-    EXPECT_FALSE(platform::DecodePng(damaged, back));
+    EXPECT_FALSE(fixtures::DecodePng(damaged, back));
 }
 
 struct GoldenCase {

@@ -5,12 +5,15 @@
 #include "tests/fixtures/JpegWriter.h"
 #include "tests/fixtures/PictureWriter.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/graphics/AllocationProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -22,9 +25,9 @@ protected:
     // Writes the bytes behind a few bytes of something else, as an entry
     // inside an archive would stand, and opens a handle at the picture.
     platform::FileHandle OpenAt(const Bytes& bytes, const Bytes& after = {}) {
-        Bytes file(Lead, 0xEE);
-        file.insert(file.end(), bytes.begin(), bytes.end());
-        file.insert(file.end(), after.begin(), after.end());
+        Bytes file(Lead + bytes.size() + after.size(), 0xEE);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + Lead);
+        std::copy(after.begin(), after.end(), file.begin() + Lead + static_cast<std::ptrdiff_t>(bytes.size()));
         Dir.Write("pic.bin", file);
         platform::FileHandle h = platform::FileOpenRead(Dir / "pic.bin");
         EXPECT_NE(h, platform::NoFileHandle);
@@ -259,6 +262,10 @@ TEST_F(PictureTest, DamagedFilesLeaveTheUnitAsItWas) {
         {"JPEG of size 0", [] { return fixtures::MakeTestJpeg(8, 8); }, 0},
         {"JPEG corrupt", [] { Bytes b = fixtures::MakeTestJpeg(8, 8); for (std::size_t i = 20; i < b.size(); ++i) b[i] = 0x5A; return b; }, 400},
         {"JPEG header only", [] { return Cut(fixtures::MakeTestJpeg(8, 8), 14); }, 14},
+        {"JPEG cut in its data", [] { Bytes b = fixtures::MakeTestJpeg(64, 64); return Cut(b, b.size() / 2); }, 100000},
+        {"JPEG without its end marker", [] { Bytes b = fixtures::MakeTestJpeg(64, 64); return Cut(b, b.size() - 2); }, 100000},
+        {"BM of 2^31 - 1 squared", [] { return WithU32(WithU32(Bm24(), 14 + 4, 0x7FFFFFFF), 14 + 8, 0x7FFFFFFF); }},
+        {"BC of 2^31 - 1 squared", [] { return WithU32(WithU32(Bc24(), 14 + 4, 0x7FFFFFFF), 14 + 8, 0x7FFFFFFF); }},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -306,11 +313,74 @@ TEST_F(PictureTest, EveryTruncationIsSafe) {
             const int before = platform::OpenFileHandleCount();
             Load(u, cut, jpeg ? static_cast<std::uint32_t>(whole.size()) : 0);
             EXPECT_EQ(platform::OpenFileHandleCount(), before);
-            if (!jpeg) {
-                EXPECT_EQ(u.Pixels, nullptr);
-            }
+            EXPECT_EQ(u.Pixels, nullptr);
         }
+        TDIBUnit u;
+        Load(u, whole, jpeg ? static_cast<std::uint32_t>(whole.size()) : 0);
+        EXPECT_NE(u.Pixels, nullptr) << name << " whole";
     }
+}
+
+// A header that claims a huge picture is refused by the checks that need no
+// pixels, so its claim never becomes an allocation: not in one load, and not
+// again at each lazy read of a damaged entry.
+TEST_F(PictureTest, HugeClaimsAreRefusedBeforeTheirPixelsAreAllocated) {
+    // 4 x 15,282,224 pixels of 32 bits (244 MB) stated by headers alone.
+    Bytes bm = fixtures::WriteBM(fixtures::MakeTestPicture(4, 1, 32));
+    bm = WithU32(Cut(bm, 54), 14 + 8, 15282224);
+    Bytes bc = fixtures::WriteBC(fixtures::MakeTestPicture(4, 1, 32));
+    bc = WithU32(bc, 14 + 8, 15282224);
+    // Rows that agree with the stream's header, but 128 MB from a few bytes.
+    Bytes bcShortStream = fixtures::WriteBC(fixtures::MakeTestPicture(1000, 1, 32));
+    bcShortStream = WithU32(WithU16(bcShortStream, TxAt(bcShortStream) + 6, 0x7FFF), 14 + 8, 0x7FFF);
+    // A JPEG of a few hundred bytes whose frame announces 65,282 x 1,274 pixels.
+    Bytes jpeg = fixtures::MakeTestJpeg(8, 8);
+    std::size_t sof = 0;
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            sof = i;
+            break;
+        }
+    ASSERT_NE(sof, 0u);
+    jpeg[sof + 5] = 1274 >> 8;
+    jpeg[sof + 6] = 1274 & 0xFF;
+    jpeg[sof + 7] = 65282 >> 8;
+    jpeg[sof + 8] = 65282 & 0xFF;
+
+    const struct {
+        const char* Name;
+        const Bytes& File;
+    } cases[] = {{"BM rows past the file", bm}, {"BC rows past its stream", bc},
+                 {"BC stream too short for its rows", bcShortStream}, {"JPEG frame past its data", jpeg}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDIBUnit u;
+        AllocationProbe probe;
+        Load(u, c.File, static_cast<std::uint32_t>(c.File.size()));
+        EXPECT_EQ(u.Pixels, nullptr);
+        EXPECT_LT(probe.Largest(), std::size_t{1} << 20);
+    }
+}
+
+// The file-size field of a BC picture is only an upper bound: a 4 x 4
+// picture that claims 512 MiB (in a file that long) reads no more of its
+// stream than its rows can take.
+TEST_F(PictureTest, BcFileSizeDoesNotDecideHowMuchIsRead) {
+    const Picture picture = fixtures::MakeTestPicture(4, 4, 24);
+    const std::uint32_t claimed = std::uint32_t{512} << 20;
+    const Bytes bc = WithU32(fixtures::WriteBC(picture), 2, claimed);
+    Dir.Write("big.bin", bc);
+    // Sparse: the zeros behind the picture take no disk.
+    ASSERT_EQ(::truncate((Dir / "big.bin").c_str(), claimed), 0);
+    const platform::FileHandle h = platform::FileOpenRead(Dir / "big.bin");
+    ASSERT_NE(h, platform::NoFileHandle);
+
+    TDIBUnit u;
+    AllocationProbe probe;
+    u.LoadImage(h, 0, true);
+    EXPECT_LT(probe.Largest(), std::size_t{1} << 20);
+    ASSERT_NE(u.Pixels, nullptr);
+    EXPECT_EQ(StoredRows(u), picture.Pixels);
 }
 
 } // namespace

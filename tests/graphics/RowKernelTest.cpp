@@ -40,6 +40,29 @@ protected:
 
 TDIBBox* RowKernelTest::Box = nullptr;
 
+// Row copies take another path when the destination sits a little ahead of
+// the source within a 4 KiB page; every such offset, and the lengths around
+// the point where that path starts, copy exactly and touch nothing else.
+TEST_F(RowKernelTest, RowCopiesAreExactAtEveryPageOffset) {
+    const auto src = Bytes(4096 + 3000, 30);
+    std::vector<std::uint8_t> dst(3 * 4096 + 3000);
+    for (int ahead = 0; ahead < 4096; ahead += 5)
+        for (int count : {1, 31, 255, 256, 257, 300, 2400, 2999}) {
+            // The destination's offset from the source's, in the page.
+            const auto s = reinterpret_cast<std::uintptr_t>(src.data());
+            const auto d0 = reinterpret_cast<std::uintptr_t>(dst.data()) + 4096;
+            const std::size_t at = ((s + static_cast<std::uintptr_t>(ahead)) - d0) & 4095;
+            std::fill(dst.begin(), dst.end(), std::uint8_t{0xA5});
+            std::uint8_t* d = dst.data() + 4096 + at;
+            CopyRowBytes(d, src.data(), count);
+            const std::size_t begin = 4096 + at, end = begin + static_cast<std::size_t>(count);
+            bool exact = true;
+            for (std::size_t i = 0; i < dst.size() && exact; ++i)
+                exact = dst[i] == (i >= begin && i < end ? src[i - begin] : 0xA5);
+            ASSERT_TRUE(exact) << "ahead " << ahead << ", " << count << " bytes";
+        }
+}
+
 struct Steps {
     int Dst, Src, Old;
 };
@@ -322,6 +345,48 @@ TEST_F(RowKernelTest, FastFormsHandleEveryRowLength) {
                   });
         }
     });
+}
+
+} // namespace
+
+namespace {
+
+// Mosaic rows at every level against the block rule written out, on rows
+// of exactly their size, for every narrow width and block size and for
+// screen-wide rows.
+TEST_F(RowKernelTest, MosaicRowsMatchTheirBlocksAtEveryLevel) {
+    std::vector<int> widths;
+    for (int n = 1; n <= 70; ++n) widths.push_back(n);
+    widths.insert(widths.end(), {127, 128, 129, 800});
+    ForEachKernelSet([&] {
+        for (int n : widths)
+            for (int size : {2, 3, 4, 5, 6, 7, 8, 9, 16, 31, 33, 1000}) {
+                const auto src = Bytes(static_cast<std::size_t>(n) * 3, 40 + n);
+                auto dst = Bytes(static_cast<std::size_t>(n) * 3, 41);
+                MosaicRow24(dst.data(), src.data(), n, size);
+                const int first = size / 2 + 1;
+                bool exact = true;
+                for (int x = 0; x < n && exact; ++x) {
+                    const int bx = x < first ? 0 : first + (x - first) / size * size;
+                    for (int c = 0; c < 3; ++c) exact = exact && dst[3 * x + c] == src[3 * bx + c];
+                }
+                ASSERT_TRUE(exact) << n << " pixels, blocks of " << size;
+            }
+    });
+}
+
+} // namespace
+
+namespace {
+
+// Packed rows are halved a word at a time: every length up to a few words.
+TEST_F(RowKernelTest, PackedHalvedRowsOfEveryLength) {
+    for (int n = 1; n <= 40; ++n) {
+        const auto src = Bytes(static_cast<std::size_t>(n) * 3, 50 + n);
+        auto dst = Bytes(static_cast<std::size_t>(n) * 3, 51);
+        HalveRow(dst.data(), src.data(), n, 3, 3);
+        for (int i = 0; i < n * 3; ++i) ASSERT_EQ(dst[i], src[i] >> 1) << n << " pixels, byte " << i;
+    }
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "graphics/TX04.h"
 
+#include "graphics/DibUnit.h"
+#include "platform/Files.h"
+
 #include "platform/ByteReader.h"
 #include "tests/fixtures/PictureWriter.h"
 #include "tests/fixtures/TX04Writer.h"
+#include "tests/fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,13 +26,13 @@ constexpr std::uint8_t Untouched = 0xA5;
 
 // A stream of the given size, stored bytes and tokens.
 Bytes Stream(int w, int h, std::uint8_t first, std::uint8_t second, const Bytes& tokens, const char* magic = "TX04") {
-    Bytes s(TX04HeaderSize);
+    Bytes s(TX04HeaderSize + tokens.size());
     std::copy(magic, magic + 4, s.begin());
     platform::StoreU16(s.data() + 4, static_cast<std::uint16_t>(w));
     platform::StoreU16(s.data() + 6, static_cast<std::uint16_t>(h));
     s[8] = first;
     s[9] = second;
-    s.insert(s.end(), tokens.begin(), tokens.end());
+    std::copy(tokens.begin(), tokens.end(), s.begin() + TX04HeaderSize);
     return s;
 }
 
@@ -299,7 +304,7 @@ TEST(TX04Decoder, EveryTruncationOfAValidStreamIsRejected) {
     }
 }
 
-TEST(BCPicture, StreamDecodesToTheDeltaCodedRows) {
+TEST(BCPicture, StreamHoldsTheDeltaCodedRowsAndLoadsWhole) {
     // The example of a 24-bit row: 10 20 30, 11 21 31, 12 22 32 is stored as
     // 10 20 30, 1 1 1, 1 1 1 and its fill bytes as they are.
     fixtures::Picture example;
@@ -314,6 +319,7 @@ TEST(BCPicture, StreamDecodesToTheDeltaCodedRows) {
         EXPECT_EQ(Bytes(out.begin(), out.begin() + 12), (Bytes{10, 20, 30, 1, 1, 1, 1, 1, 1, 0, 0, 0}));
     }
 
+    fixtures::TempDir dir;
     for (int bits : {8, 16, 24, 32}) {
         for (int width : {1, 3, 5, 13}) {
             for (TX04Mode mode : {TX04Mode::Full, TX04Mode::LiteralsOnly}) {
@@ -340,19 +346,144 @@ TEST(BCPicture, StreamDecodesToTheDeltaCodedRows) {
                 ASSERT_TRUE(ReadTX04Size(stream, w, h));
                 EXPECT_EQ(w, stride);
                 EXPECT_EQ(h, 5);
-                Bytes pixels = OutputFor(static_cast<std::size_t>(stride) * 5);
-                ASSERT_EQ(DecodeTX04(stream, pixels), stride * 5);
-                pixels.resize(static_cast<std::size_t>(stride) * 5);
-                if (bpp > 1) {
-                    for (int y = 0; y < 5; ++y) {
-                        std::uint8_t* row = pixels.data() + y * stride;
-                        for (int i = bpp; i < width * bpp; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
-                    }
+                Bytes stored = OutputFor(static_cast<std::size_t>(stride) * 5);
+                ASSERT_EQ(DecodeTX04(stream, stored), stride * 5);
+                stored.resize(static_cast<std::size_t>(stride) * 5);
+                // The first pixel of each row and the fill bytes are stored as
+                // they are; 8-bit rows are not delta coded at all.
+                for (int y = 0; y < 5; ++y) {
+                    const std::size_t row = static_cast<std::size_t>(y) * stride;
+                    const std::size_t kept = bpp > 1 ? static_cast<std::size_t>(bpp) : static_cast<std::size_t>(stride);
+                    EXPECT_TRUE(std::equal(stored.begin() + row, stored.begin() + row + kept, p.Pixels.begin() + row));
+                    EXPECT_TRUE(std::equal(stored.begin() + row + width * bpp, stored.begin() + row + stride,
+                                           p.Pixels.begin() + row + width * bpp));
                 }
-                EXPECT_EQ(pixels, p.Pixels);
+
+                // The loader undoes the delta step: the picture comes back whole.
+                dir.Write("p.bc", file);
+                const platform::FileHandle handle = platform::FileOpenRead(dir / "p.bc");
+                TDIBUnit unit;
+                unit.LoadImage(handle, 0, true);
+                ASSERT_NE(unit.Pixels, nullptr);
+                EXPECT_EQ(Bytes(unit.Pixels, unit.Pixels + static_cast<std::size_t>(stride) * 5), p.Pixels);
             }
         }
     }
 }
 
 } // namespace
+
+namespace {
+
+// The decoder written out token by token from the format, every copy byte
+// by byte; pos reports how far it got.
+int ReferenceDecode(const Bytes& s, Bytes& out, std::int64_t& pos) {
+    const int w = static_cast<std::int16_t>(s[4] | s[5] << 8), h = static_cast<std::int16_t>(s[6] | s[7] << 8);
+    const std::int64_t total = std::int64_t{w} * h, room = static_cast<std::int64_t>(out.size());
+    out[0] = s[8];
+    out[1] = s[9];
+    pos = 2;
+    std::size_t at = TX04HeaderSize;
+    auto put = [&](std::uint8_t b) {
+        if (pos < room) out[static_cast<std::size_t>(pos)] = b;
+        ++pos;
+    };
+    auto copy = [&](std::int64_t back, int count) {
+        if (back <= 0 || pos - back < 0) return false;
+        for (int i = 0; i < count; ++i) put(pos - back < room ? out[static_cast<std::size_t>(pos - back)] : 0);
+        return true;
+    };
+    while (pos < total) {
+        if (at >= s.size()) return TX04Corrupt;
+        const std::uint8_t c = s[at++];
+        if (c >= 0xE0) {
+            const int n = (c & 0x1F) + 1;
+            if (s.size() - at < static_cast<std::size_t>(n)) return TX04Corrupt;
+            for (int i = 0; i < n; ++i) put(s[at++]);
+        } else if (c >= 0xC0) {
+            if (s.size() - at < 2) return TX04Corrupt;
+            const int m = s[at + 1];
+            at += 2;
+            if (!copy((c & 0x1F) + 1, m)) return TX04Corrupt;
+        } else {
+            const bool near = c < 0x40;
+            const int mask = near ? 7 : 3;
+            int count = (c & mask) + 2;
+            if ((c & mask) == mask) {
+                if (at >= s.size()) return TX04Corrupt;
+                count = s[at++];
+            }
+            const std::int64_t back = near ? ((c >> 3) & 7) + 1 : (c < 0x80 ? 1 : 2) * std::int64_t{w} + 8 - ((c >> 2) & 15);
+            if (!copy(back, count)) return TX04Corrupt;
+        }
+    }
+    return static_cast<int>(total);
+}
+
+} // namespace
+
+// Long random streams of every kind of token, short repeats that overlap
+// what they write among them, and cuts of them, against the byte-by-byte
+// decoder: the same result, the same bytes as far as it got, and on success
+// the same bytes in the spare room too.
+TEST(TX04Decoder, RandomStreamsDecodeAsByteByByteCopies) {
+    std::uint32_t x = 12345;
+    auto next = [&](std::uint32_t n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    int succeeded = 0;
+    for (int round = 0; round < 120; ++round) {
+        const int w = std::array{3, 17, 64, 301, 2400}[next(5)];
+        const int h = 1 + static_cast<int>(next(40000 / w + 2));
+        Bytes tokens;
+        const std::int64_t total = std::int64_t{w} * h;
+        for (std::int64_t made = 2; made < total + 40;) {
+            const std::uint32_t kind = next(10);
+            if (kind < 3) {
+                const int n = 1 + static_cast<int>(next(32));
+                tokens.push_back(static_cast<std::uint8_t>(0xE0 + n - 1));
+                for (int i = 0; i < n; ++i) tokens.push_back(static_cast<std::uint8_t>(next(256)));
+                made += n;
+            } else if (kind < 5) {
+                const int m = static_cast<int>(next(4) ? next(40) : next(256));
+                tokens.insert(tokens.end(), {static_cast<std::uint8_t>(0xC0 + next(32)), 0, static_cast<std::uint8_t>(m)});
+                made += m;
+            } else if (kind < 8) {
+                const std::uint8_t c = static_cast<std::uint8_t>(next(64));
+                tokens.push_back(c);
+                int m = (c & 7) + 2;
+                if ((c & 7) == 7) tokens.push_back(static_cast<std::uint8_t>(m = static_cast<int>(next(256))));
+                made += m;
+            } else {
+                // Rows above only once there are rows above.
+                const std::uint8_t c = static_cast<std::uint8_t>((made > 2 * w + 8 ? 0x40 + next(128) : next(64)));
+                tokens.push_back(c);
+                const int mask = c < 0x40 ? 7 : 3;
+                int m = (c & mask) + 2;
+                if ((c & mask) == mask) tokens.push_back(static_cast<std::uint8_t>(m = static_cast<int>(next(256))));
+                made += m;
+            }
+        }
+        const Bytes whole = Stream(w, h, static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(256)), tokens);
+        for (int cut = 0; cut < 2; ++cut) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << w << " x " << h << (cut ? ", cut" : ""));
+            const Bytes s(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
+                                                           cut ? TX04HeaderSize + next(static_cast<std::uint32_t>(tokens.size())) : whole.size()));
+            Bytes expected = OutputFor(static_cast<std::size_t>(total)), got = expected;
+            std::int64_t reached = 0;
+            const int want = ReferenceDecode(s, expected, reached);
+            ASSERT_EQ(DecodeTX04(s, got), want);
+            if (want >= 0) {
+                ++succeeded;
+                ASSERT_TRUE(got == expected);
+            } else {
+                const auto n = static_cast<std::ptrdiff_t>(std::min<std::int64_t>(reached, static_cast<std::int64_t>(got.size())));
+                ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, expected.begin()));
+            }
+        }
+    }
+    // Most whole streams decode; the cuts and the references before the
+    // start are the rest.
+    EXPECT_GT(succeeded, 30);
+}

@@ -2,7 +2,7 @@
 
 #include "graphics/TextLayout.h"
 #include "platform/FreeTypeGlyphs.h"
-#include "platform/Png.h"
+#include "tests/fixtures/Png.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,10 @@ const FaceCase Faces[] = {
 const int Sizes[] = {18, 20, 22, 24, 28};
 
 // Hiragana, katakana, kanji, full-width letters and digits, half-width
-// katakana, letters and digits, and both spaces: 15 full-width and 10
-// half-width characters.
-const char* const Line = "ひらがなカタカナ漢字　ＡＢ１２ ｶﾀｶﾅabc12";
+// katakana, letters and digits, both spaces, and characters with ink at the
+// edges of their cells (descenders, punctuation, brackets and the voicing
+// marks): 21 full-width and 14 half-width characters.
+const char* const Line = "ひらがなカタカナ漢字　ＡＢ１２ ｶﾀｶﾅabc12gjpy、。「」゛゜";
 
 platform::DibView ViewOf(const TDIBUnit& unit) {
     platform::DibView view;
@@ -62,7 +63,7 @@ TEST_P(TextGolden, LineMatchesItsPicture) {
 
     TDIBBox box;
     box.Glyphs = &Glyphs();
-    box.Create(20 * size + 12, size + 12);
+    box.Create(28 * size + 12, size + 12);
     box.Font->Name = face.Face;
     box.Font->Height = -28;
     box.SetDefaultFont(1024);
@@ -74,34 +75,34 @@ TEST_P(TextGolden, LineMatchesItsPicture) {
     layout->LayoutFont.Height = -size;
     layout->OriginX = 6;
     layout->OriginY = 6;
-    layout->Columns = 26;
+    layout->Columns = 40;
     layout->Rows = 1;
     layout->ShadowColour = 14;
     box.CalcLayoutRect(layout);
     box.AttachFontCash(layout, 1024);
     box.BeginText(layout, 0, Line);
     box.DrawText(nullptr, layout);
-    ASSERT_EQ(layout->TextLength, 15);
-    EXPECT_EQ(layout->CursorX, 6 + 20 * size);
+    ASSERT_EQ(layout->TextLength, 21);
+    EXPECT_EQ(layout->CursorX, 6 + 28 * size);
 
     const std::string name = std::string("text-") + face.File + "-" + std::to_string(size);
     const std::string golden = std::string(PELMIRA_GOLDEN_DIR) + "/" + name + ".png";
     const TDIBUnit& picture = *box.BackBuffer;
     if (std::getenv("PELMIRA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(platform::WritePng(golden, ViewOf(picture))) << golden;
+        ASSERT_TRUE(fixtures::WritePng(golden, ViewOf(picture))) << golden;
         return;
     }
-    platform::PngPicture expected;
-    ASSERT_TRUE(platform::ReadPng(golden, expected)) << "no picture " << golden;
-    platform::PngPicture actual;
-    ASSERT_TRUE(platform::DecodePng(platform::EncodePng(ViewOf(picture)), actual));
+    fixtures::PngPicture expected;
+    ASSERT_TRUE(fixtures::ReadPng(golden, expected)) << "no picture " << golden;
+    fixtures::PngPicture actual;
+    ASSERT_TRUE(fixtures::DecodePng(fixtures::EncodePng(ViewOf(picture)), actual));
     ASSERT_EQ(actual.Width, expected.Width);
     ASSERT_EQ(actual.Height, expected.Height);
     int differences = 0;
     for (std::size_t i = 0; i < actual.Rgb.size(); i += 3)
         if (std::memcmp(&actual.Rgb[i], &expected.Rgb[i], 3) != 0) ++differences;
     if (differences != 0) {
-        platform::WritePng(name + ".actual.png", ViewOf(picture));
+        fixtures::WritePng(name + ".actual.png", ViewOf(picture));
         ADD_FAILURE() << differences << " pixels differ from " << golden << "; the drawing is in " << name
                       << ".actual.png";
     }

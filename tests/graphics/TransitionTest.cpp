@@ -1,4 +1,5 @@
 #include "graphics/DibBox.h"
+#include "graphics/RowKernels.h"
 
 #include "tests/fixtures/Units.h"
 #include "tests/graphics/UnitCompare.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,38 @@ TEST_F(TransitionTest, CrossFadeMatchesBothBlendFormulas) {
                     Box.CrossFade(dst.get(), src.get(), old.get(), c.X, c.Y, o, c.Mode);
                     ASSERT_TRUE(SamePixels(*dst, *expected));
                 }
+}
+
+// Packed checkerboard rows are blended whole and the pixels between put
+// back a word at a time: every width up to several words and a screen
+// row, both blends, every kernel level.
+TEST_F(TransitionTest, CheckerboardOnPackedRowsOfEveryWidth) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 40; ++w) widths.push_back(w);
+    widths.push_back(800);
+    const RowKernelSet active = ActiveRowKernelSet();
+    for (RowKernelSet set : {RowKernelSet::Plain, RowKernelSet::Ssse3, RowKernelSet::Avx2}) {
+        if (!SelectRowKernelSet(set)) continue;
+        for (bool mmx : {false, true})
+            for (int w : widths)
+                for (int mode : {1, 2}) {
+                    SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(set) << (mmx ? " mmx " : " table ")
+                                                    << w << " wide, mode " << mode);
+                    Box.DetectFeature = [] { return 0x00800000; };
+                    Box.UseMMX(mmx);
+                    auto src = Patterned(w, 3, 24, 7), old = Patterned(w, 3, 24, 8), dst = Patterned(w, 3, 24, 9);
+                    const int o = 101;
+                    auto expected = Expect(*dst, [&](int x, int y, Pixel keep) {
+                        const int k = x - (y & 1);
+                        if (k < 0 || k % 2 != 0 || k / 2 >= w / 2) return keep;
+                        return Mix(mmx ? MmxBlend : TableBlend, o, GetPixel(*src, x, y), GetPixel(*old, x, y), keep);
+                    });
+                    Box.CrossFade(dst.get(), src.get(), old.get(), 0, 0, o, mode);
+                    ASSERT_TRUE(SamePixels(*dst, *expected));
+                }
+    }
+    SelectRowKernelSet(active);
+    Box.UseMMX(false);
 }
 
 TEST_F(TransitionTest, TableKernelEndsExactlyAtOldAndNew) {
@@ -251,7 +286,14 @@ TEST_F(TransitionTest, MosaicMatchesItsBlocksOnAnyShape) {
         int W, H, Bits, Size;
     } cases[] = {{7, 5, 24, 3},  {9, 9, 32, 4},   {5, 7, 24, 2},   {10, 3, 24, 5},
                  {6, 6, 24, 33}, {40, 20, 24, 9}, {50, 17, 24, 16}, {800, 600, 24, 8}};
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Small blocks on every narrow width, where the last block's bytes are
+    // laid down exactly; and rows of many blocks, read in groups.
+    for (int size = 2; size <= 9; ++size)
+        for (int w = 1; w <= 26; ++w) all.push_back({w, 3, 24, size});
+    for (int size : {2, 3, 5, 31}) all.push_back({800, 7, 24, size});
+    all.push_back({131, 4, 24, 2});
+    for (const Case& c : all) {
         SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " size " << c.Size);
         TDIBBox box;
         auto src = Patterned(c.W, c.H, c.Bits, 33), dst = Patterned(c.W, c.H, c.Bits, 34);
@@ -301,6 +343,21 @@ TEST_F(TransitionTest, ShiftRowWrapsAround) {
             box.ShiftRow(dst.get(), src.get(), 1, c.Offset);
             EXPECT_TRUE(SamePixels(*dst, *expected));
         }
+}
+
+// Screen-wide rows, where the copies are long enough to take their fast
+// paths, for shifts of both signs.
+TEST_F(TransitionTest, ShiftRowOfAScreenRowMatchesPixelByPixel) {
+    auto src = Patterned(800, 2, 24, 44), dst = Patterned(800, 2, 24, 45);
+    for (int offset = -799; offset < 800; offset += 7) {
+        SCOPED_TRACE(offset);
+        auto expected = Expect(*dst, [&](int x, int y, Pixel keep) {
+            if (y != 1) return keep;
+            return GetPixel(*src, (x + offset + 800) % 800, 1);
+        });
+        Box.ShiftRow(dst.get(), src.get(), 1, offset);
+        ASSERT_TRUE(SamePixels(*dst, *expected));
+    }
 }
 
 TEST_F(TransitionTest, ShiftRowOutsideTheUnitOrOfNoWidthDoesNothing) {

@@ -4,9 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The disk's answer to a sync, played by the test: what fails, if anything.
+enum class SyncFailure { None, Files, Folders };
+std::atomic<SyncFailure> FailSync{SyncFailure::None};
+
+} // namespace
+
+// This program's fsync stands in front of the C library's, so that a test can
+// make the disk refuse a sync, which no real folder does on request.
+extern "C" int fsync(int fd) {
+    struct stat st{};
+    const SyncFailure failure = FailSync.load();
+    if (failure != SyncFailure::None && ::fstat(fd, &st) == 0 &&
+        S_ISDIR(st.st_mode) == (failure == SyncFailure::Folders)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -32,6 +58,18 @@ TEST(GamePaths, EveryPartIsMatchedWithoutRegardToAsciiCase) {
     EXPECT_FALSE(platform::FileExists(root + "saves"));
     // Missing parts keep the game's spelling.
     EXPECT_EQ(platform::ResolveGamePath(root + "saves\\New\\File.Sav"), root + "Saves/New/File.Sav");
+}
+
+// Bytes that are not Shift-JIS cannot be converted, so such a part is taken
+// as it is; folding it would fold second bytes as letters (0x85 0x41 is no
+// character, but its 0x41 is no letter either).
+TEST(GamePaths, APartThatIsNotShiftJisMatchesOnlyExactly) {
+    fixtures::TempDir dir;
+    dir.Write("\x85" "ax.bin", {1});
+    const std::string root = dir.Path() + "/";
+    EXPECT_FALSE(platform::FileExists(root + "\x85" "Ax.bin"));
+    EXPECT_EQ(platform::ResolveGamePath(root + "\x85" "Ax.bin"), root + "\x85" "Ax.bin");
+    EXPECT_TRUE(platform::FileExists(root + "\x85" "ax.bin"));
 }
 
 TEST(GamePaths, AnExactMatchWinsOverAnotherCase) {
@@ -128,6 +166,40 @@ TEST(Files, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(platform::WriteFileAtomic(dir / "missing\\x.bin", data));
     ASSERT_TRUE(platform::EnsureDirectory(dir / "made"));
     EXPECT_TRUE(platform::DirectoryExists(dir / "MADE"));
+}
+
+// A write the disk did not take is reported, and an existing file survives a
+// write that failed before the rename.
+TEST(Files, AtomicWriteReportsEveryFailedStep) {
+    fixtures::TempDir dir;
+    const std::vector<std::uint8_t> old{1, 2, 3}, data(500, 9);
+    dir.Write("save.dat", old);
+    const auto entries = [&] {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir.Path())) n += e.is_regular_file() || e.is_directory();
+        return n;
+    };
+
+    FailSync = SyncFailure::Files;
+    EXPECT_FALSE(platform::WriteFileAtomic(dir / "save.dat", data));
+    FailSync = SyncFailure::None;
+    EXPECT_EQ(dir.Read("save.dat"), old);
+    EXPECT_EQ(entries(), 1); // no temporary file left behind
+
+    // The temporary file's place is taken: the write cannot start.
+    std::filesystem::create_directory(dir / ("save.dat.tmp" + std::to_string(::getpid())));
+    EXPECT_FALSE(platform::WriteFileAtomic(dir / "save.dat", data));
+    EXPECT_EQ(dir.Read("save.dat"), old);
+    std::filesystem::remove(dir / ("save.dat.tmp" + std::to_string(::getpid())));
+
+    // The rename that did not reach the disk is a failure too, though the
+    // new file already stands in the folder.
+    FailSync = SyncFailure::Folders;
+    EXPECT_FALSE(platform::WriteFileAtomic(dir / "save.dat", data));
+    FailSync = SyncFailure::None;
+    EXPECT_EQ(entries(), 1);
+    EXPECT_TRUE(platform::WriteFileAtomic(dir / "save.dat", data));
+    EXPECT_EQ(dir.Read("save.dat"), data);
 }
 
 } // namespace

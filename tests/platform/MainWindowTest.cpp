@@ -1,6 +1,6 @@
 #include "platform/MainWindow.h"
 
-#include "platform/Png.h"
+#include "tests/fixtures/Png.h"
 #include "tests/fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +85,41 @@ struct Picture {
     std::uint8_t Palette[1024] = {};
 };
 
+// Every drawing target cuts a copy the same way: to the picture first, then
+// to the target; positions far off either side neither overflow nor copy.
+TEST(DibCopy, IsCutToThePictureThenToTheTarget) {
+    constexpr int Far = 0x7FFFFFF0;
+    const struct {
+        int X, Y, W, H, SX, SY;
+        bool Copies;
+        platform::DibCopy Cut;
+    } cases[] = {
+        {2, 3, 4, 5, 1, 1, true, {2, 3, 4, 5, 1, 1}},
+        {-3, 0, 10, 2, 0, 0, true, {0, 0, 7, 2, 3, 0}},        // left of the target
+        {0, 0, 10, 2, -4, 0, true, {4, 0, 6, 2, 0, 0}},        // left of the picture
+        {25, 15, 10, 10, 0, 0, true, {25, 15, 5, 5, 0, 0}},    // past the target's corner
+        {0, 0, 50, 50, 12, 8, true, {0, 0, 8, 12, 12, 8}},     // past the picture's corner
+        {Far, 0, Far, 1, 0, 0, false, {}},
+        {-Far, -Far, Far, Far, 0, 0, false, {}},
+        {0, 0, Far, Far, -Far, -Far, false, {}},
+        {0, 0, 5, 5, Far, 0, false, {}},
+        {0, 0, 0, 5, 0, 0, false, {}},
+    };
+    for (const auto& c : cases) {
+        platform::DibCopy cut;
+        // A 20 x 20 picture into a 30 x 20 target.
+        ASSERT_EQ(platform::CutDibCopy(c.X, c.Y, c.W, c.H, c.SX, c.SY, 20, 20, 30, 20, cut), c.Copies)
+            << c.X << "," << c.Y << " " << c.W << "x" << c.H << " from " << c.SX << "," << c.SY;
+        if (!c.Copies) continue;
+        EXPECT_EQ(cut.X, c.Cut.X);
+        EXPECT_EQ(cut.Y, c.Cut.Y);
+        EXPECT_EQ(cut.Width, c.Cut.Width);
+        EXPECT_EQ(cut.Height, c.Cut.Height);
+        EXPECT_EQ(cut.SourceX, c.Cut.SourceX);
+        EXPECT_EQ(cut.SourceY, c.Cut.SourceY);
+    }
+}
+
 TEST(HeadlessMainWindow, RecordsAndShowsWhatWasDrawn) {
     platform::HeadlessMainWindow w;
     EXPECT_FALSE(w.IsOpen());
@@ -120,8 +155,8 @@ TEST(Png, HoldsThePictureTopDownInRgb) {
     for (int bits : {8, 24, 32}) {
         SCOPED_TRACE(bits);
         Picture pic(5, 3, bits);
-        platform::PngPicture png;
-        ASSERT_TRUE(platform::DecodePng(platform::EncodePng(pic.View()), png));
+        fixtures::PngPicture png;
+        ASSERT_TRUE(fixtures::DecodePng(fixtures::EncodePng(pic.View()), png));
         ASSERT_EQ(png.Width, 5);
         ASSERT_EQ(png.Height, 3);
         for (int y = 0; y < 3; ++y)
@@ -140,7 +175,7 @@ TEST(Png, HoldsThePictureTopDownInRgb) {
             }
     }
     DibView none;
-    EXPECT_TRUE(platform::EncodePng(none).empty());
+    EXPECT_TRUE(fixtures::EncodePng(none).empty());
 }
 
 TEST(Png, TheHeadlessWindowWritesWhatItShows) {
@@ -149,12 +184,12 @@ TEST(Png, TheHeadlessWindowWritesWhatItShows) {
     ASSERT_TRUE(w.Open("t", 6, 4));
     Picture pic(6, 4);
     w.DrawDib(0, 0, pic.View());
-    ASSERT_TRUE(w.WritePng(dir / "frame.png"));
-    platform::PngPicture png;
-    ASSERT_TRUE(platform::DecodePng(dir.Read("frame.png"), png));
+    ASSERT_TRUE(fixtures::WritePng(dir / "frame.png", w.ClientView()));
+    fixtures::PngPicture png;
+    ASSERT_TRUE(fixtures::DecodePng(dir.Read("frame.png"), png));
     EXPECT_EQ(png.Width, 6);
     EXPECT_EQ(png.Rgb[(3 * 6 + 5) * 3], 8); // red of (5, 3)
-    EXPECT_FALSE(w.WritePng(dir / "no-such-folder/frame.png"));
+    EXPECT_FALSE(fixtures::WritePng(dir / "no-such-folder/frame.png", w.ClientView()));
 }
 
 } // namespace

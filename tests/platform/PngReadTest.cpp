@@ -1,4 +1,4 @@
-#include "platform/Png.h"
+#include "tests/fixtures/Png.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using platform::DecodePng;
-using platform::PngPicture;
+using fixtures::DecodePng;
+using fixtures::PngPicture;
 
 // A 24-bit picture of 3 x 2 pixels in distinct colours, bottom-up as surfaces are.
 struct Small {
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> MakePng(std::uint32_t w, std::uint32_t h, std::uint8_t
 
 TEST(PngRead, ReadsBackWhatTheWriterWrote) {
     const Small pic;
-    const std::vector<std::uint8_t> png = platform::EncodePng(pic.View());
+    const std::vector<std::uint8_t> png = fixtures::EncodePng(pic.View());
     PngPicture back;
     ASSERT_TRUE(DecodePng(png, back));
     EXPECT_EQ(back.Width, 3);
@@ -109,7 +109,7 @@ TEST(PngRead, UndoesEveryRowFilter) {
 
 TEST(PngRead, DamagedOrTruncatedFilesFail) {
     const Small pic;
-    const std::vector<std::uint8_t> png = platform::EncodePng(pic.View());
+    const std::vector<std::uint8_t> png = fixtures::EncodePng(pic.View());
     PngPicture back;
     for (std::size_t n = 0; n < png.size(); ++n)
         EXPECT_FALSE(DecodePng(std::span<const std::uint8_t>(png.data(), n), back)) << n;
@@ -120,7 +120,7 @@ TEST(PngRead, DamagedOrTruncatedFilesFail) {
     }
     // A header asking for a huge picture is refused before anything is made.
     EXPECT_FALSE(DecodePng(MakePng(100000, 100000, 2, {0}), back));
-    EXPECT_FALSE(platform::ReadPng("/no/such/file.png", back));
+    EXPECT_FALSE(fixtures::ReadPng("/no/such/file.png", back));
 }
 
 } // namespace

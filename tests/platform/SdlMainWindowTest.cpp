@@ -263,8 +263,11 @@ TEST(SdlMainWindowHeadless, OpensOnTheDummyDriverAndTakesFrames) {
     v.Pixels = pixels.data();
     w.DrawDibRect(-10, -10, 100, 100, v, 0, 0);
     w.DrawDibRect(60, 40, 100, 100, v, 60, 40);
+    // Message boxes are parented to the window while it is open.
+    EXPECT_NE(w.NativeWindow(), nullptr);
     w.Close();
     EXPECT_FALSE(w.IsOpen());
+    EXPECT_EQ(w.NativeWindow(), nullptr);
     EXPECT_FALSE(w.Open("t", 0, 48));
 }
 

@@ -93,6 +93,26 @@ TEST(Clock, SystemClockSleeps) {
     EXPECT_GE(c.Milliseconds() - start, 5u);
 }
 
+// A box closed by its window's close button (SDL reports -1) answers Cancel
+// when it has a Cancel button, like pressing Cancel or Escape.
+TEST(MessageBoxes, ClosingABoxAnswersCancelWhenItHasCancel) {
+    using platform::AnswerForButton;
+    using platform::MessageAnswer;
+    using platform::MessageButtons;
+    const struct {
+        int Button;
+        MessageButtons Buttons;
+        MessageAnswer Answer;
+    } cases[] = {
+        {platform::MessageButtonOk, MessageButtons::OkCancel, MessageAnswer::Ok},
+        {platform::MessageButtonCancel, MessageButtons::OkCancel, MessageAnswer::Cancel},
+        {-1, MessageButtons::OkCancel, MessageAnswer::Cancel},
+        {platform::MessageButtonOk, MessageButtons::Ok, MessageAnswer::Ok},
+        {-1, MessageButtons::Ok, MessageAnswer::Ok},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AnswerForButton(c.Button, c.Buttons), c.Answer) << c.Button;
+}
+
 TEST(MessageBoxes, RecordedBoxesAnswerFromTheScript) {
     platform::RecordedMessageBoxes boxes;
     boxes.SetTitle("ペルミラ");

@@ -58,4 +58,27 @@ TEST(ShiftJis, SameTextFoldsOnlyAsciiLetters) {
     EXPECT_EQ(platform::SjisUpperCase("ヂ"), "ヂ"); // its 0x61 is no letter
 }
 
+// Separators are found only where a character starts: 0x5C after a lead
+// byte is the second half of a kanji.
+TEST(ShiftJis, SplitAndFindLastSkipSecondBytes) {
+    using V = std::vector<std::string>;
+    const struct {
+        std::string Text;
+        std::string_view Separators;
+        V Parts;
+        std::size_t Last;
+    } cases[] = {
+        {"EV\\表示.bmp", "\\/", {"EV", "表示.bmp"}, 2},
+        {"表", "\\", {"表"}, std::string::npos}, // 0x95 0x5C
+        {"a/\\\\b/", "\\/", {"a", "b"}, 5},
+        {"C:表\\x", "\\:", {"C", "表", "x"}, 4},
+        {"ab\x95", "\\", {"ab\x95"}, std::string::npos}, // a lead byte at the end stands alone
+        {"", "\\", {}, std::string::npos},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::SjisSplit(c.Text, c.Separators), c.Parts) << c.Text;
+        EXPECT_EQ(platform::SjisFindLast(c.Text, c.Separators), c.Last) << c.Text;
+    }
+}
+
 } // namespace

@@ -116,12 +116,11 @@ std::vector<Case> Cases() {
         {"NKKA", "NKKA", {{"Ｎ", "N", 0}, {"ＮＫ", "NK", 0}, {"ＮＫＫ", "NKK", 0}, {"んっか", "", 1}}},
         {"NSHA", "NSHA", {{"Ｎ", "N", 0}, {"ＮＳ", "NS", 0}, {"ＮＳＨ", "NSH", 0}, {"んしゃ", "", 1}}},
 
-        // Tsu is typed T, U or T, S, U; the small one with X or L in front.
-        {"TSU", "TSU", {{"Ｔ", "T", 0}, {"ＴＳ", "TS", 0}, {"つ", "", 1}}},
-        {"TTSU", "TTSU", {{"Ｔ", "T", 0}, {"ＴＴ", "TT", 0}, {"っ", "TTS", 0}, {"っつ", "", 1}}},
-        {"NTSU", "NTSU", {{"Ｎ", "N", 0}, {"ＮＴ", "NT", 0}, {"ＮＴＳ", "NTS", 0}, {"んつ", "", 1}}},
-        {"XTSU", "XTSU", {{"Ｘ", "X", 0}, {"ＸＴ", "XT", 0}, {"ＸＴＳ", "XTS", 0}, {"っ", "", 1}}},
-        {"LTSU", "LTSU", {{"Ｌ", "L", 0}, {"ＬＴ", "LT", 0}, {"ＬＴＳ", "LTS", 0}, {"っ", "", 1}}},
+        // There is no rule for TS: tsu is typed T, U, and the S is dropped
+        // like any letter that forms no sound.
+        {"TSU", "TSU", {{"Ｔ", "T", 0}, {"ＴＳ", "TS", 0}, {"う", "", 1}}},
+        {"TU", "TU", {{"Ｔ", "T", 0}, {"つ", "", 1}}},
+        {"XTSU", "XTSU", {{"Ｘ", "X", 0}, {"ＸＴ", "XT", 0}, {"ＸＴＳ", "XTS", 0}, {"う", "", 1}}},
         {"TSA", "TSA", {{"Ｔ", "T", 0}, {"ＴＳ", "TS", 0}, {"あ", "", 1}}},
 
         // The last two letters decide; letters forming no sound are dropped
@@ -156,7 +155,7 @@ std::vector<Case> Cases() {
         // Lower case is typed as upper case.
         {"LowerKya", "kya", {{"Ｋ", "K", 0}, {"ＫＹ", "KY", 0}, {"きゃ", "", 1}}},
         {"LowerNn", "nn", {{"Ｎ", "N", 0}, {"ん", "", 1}}},
-        {"LowerTsu", "tsu", {{"Ｔ", "T", 0}, {"ＴＳ", "TS", 0}, {"つ", "", 1}}},
+        {"LowerTsu", "tsu", {{"Ｔ", "T", 0}, {"ＴＳ", "TS", 0}, {"う", "", 1}}},
         {"LowerKt", "kt", {{"Ｋ", "K", 0}, {"ＫＴ", "", 1}}},
 
         // Bytes that are no key of the game change nothing.

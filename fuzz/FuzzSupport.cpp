@@ -1,0 +1,65 @@
+#include "fuzz/FuzzSupport.h"
+
+#include "graphics/DibBox.h"
+#include "platform/Files.h"
+#include "tests/fixtures/TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace fuzzsupport {
+
+namespace {
+
+// The fuzzing script hands each fuzzer a folder of its own on a memory file
+// system and removes it afterwards (a child killed for a crash or a hang
+// cannot clean up). Without it (the replay in the test suite) the process
+// makes a folder of its own under the temporary directory.
+const std::string& InputPath() {
+    static std::unique_ptr<fixtures::TempDir> own;
+    static const std::string path = [] {
+        const char* given = std::getenv("PELMIRA_FUZZ_WORK");
+        if (given && *given) return std::string(given) + "/reader-input";
+        own = std::make_unique<fixtures::TempDir>();
+        return *own / "reader-input";
+    }();
+    return path;
+}
+
+} // namespace
+
+std::string WriteInput(std::span<const std::uint8_t> data) {
+    const std::string& path = InputPath();
+    Require(fixtures::WriteFile(path, std::vector<std::uint8_t>(data.begin(), data.end())),
+            "cannot write the input file");
+    return path;
+}
+
+HandleCheck::HandleCheck() : Before(platform::OpenFileHandleCount()) {}
+
+HandleCheck::~HandleCheck() {
+    Require(platform::OpenFileHandleCount() == Before, "a file handle was left open");
+}
+
+TDIBBox& Screen(std::int32_t width, std::int32_t height) {
+    static TDIBBox box;
+    box.Create(width, height);
+    return box;
+}
+
+void RequireWholeUnit(const TDIBUnit* unit) {
+    if (!unit || !unit->Pixels) return;
+    Require(unit->Width >= 0 && unit->Height >= 0 && unit->Stride >= 0, "a negative picture size");
+    Require(unit->PixelBytes >= static_cast<std::size_t>(unit->Stride) * static_cast<std::size_t>(unit->Height),
+            "a picture smaller than its rows");
+}
+
+void Require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+} // namespace fuzzsupport
