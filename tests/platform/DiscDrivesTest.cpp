@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct MountsCase {
     std::string Table;
     Points Expected;
 };
+
+void PrintTo(const MountsCase& c, std::ostream* os) { *os << c.What; }
 
 class OpticalMountsTable : public testing::TestWithParam<MountsCase> {};
 
