@@ -1,8 +1,10 @@
 #include "platform/HeadlessSound.h"
 
 #include "platform/MusicBank.h"
+#include "platform/SampleStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -45,6 +47,7 @@ void HeadlessSound::VL_Close() {
     Track = 0;
     VoiceOn = false;
     Aliases.clear();
+    Stream.reset();
 }
 
 bool HeadlessSound::VL_LoadWSM(std::string_view path) {
@@ -204,6 +207,27 @@ void HeadlessSound::VL_SetVoiceEnabled(int on) {
 int HeadlessSound::VL_GetVoiceEnabled() {
     Record("VL_GetVoiceEnabled", {});
     return VoicesOn ? 1 : 0;
+}
+
+bool HeadlessSound::AttachSampleStream(std::shared_ptr<SampleStream> stream) {
+    Record("AttachSampleStream", {});
+    Stream = Initialised ? std::move(stream) : nullptr;
+    return Stream != nullptr;
+}
+
+void HeadlessSound::DetachSampleStream() {
+    Record("DetachSampleStream", {});
+    Stream.reset();
+}
+
+std::size_t HeadlessSound::PlaySampleStream(std::size_t frames) {
+    if (!Stream) return 0;
+    std::vector<std::int16_t> out(frames * SampleStream::Channels, 0);
+    const std::size_t taken = Stream->MixInto(out.data(), frames);
+    StreamFramesPlayed += taken;
+    for (std::size_t i = 0; i < taken * SampleStream::Channels; ++i)
+        StreamPeak = std::max(StreamPeak, std::abs(static_cast<int>(out[i])));
+    return taken;
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/SoundFade.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     void VL_SetVoiceVolume(int volume) override;
     void VL_SetVoiceEnabled(int on) override;
     int VL_GetVoiceEnabled() override;
+    bool AttachSampleStream(std::shared_ptr<SampleStream> stream) override;
+    void DetachSampleStream() override;
 
     // What the test decides.
     void SetDeviceAvailable(bool available) { DeviceAvailable = available; }
@@ -76,6 +79,13 @@ public:
     int WavVolume() const { return WaveVolume; }
     int VoiceVolume() const { return VoiceVol; }
     bool MusicEnabled() const { return WsmOn; }
+    // The device's side of the attached stream: mixes up to frames of it
+    // into silence and returns how many frames it took; the totals count
+    // every frame taken and the loudest sample heard.
+    std::size_t PlaySampleStream(std::size_t frames);
+    bool HasSampleStream() const { return Stream != nullptr; }
+    std::uint64_t StreamFramesPlayed = 0;
+    int StreamPeak = 0;
     bool HasStaticWav(std::string_view alias) const { return Aliases.count(std::string(alias)) != 0; }
 
 private:
@@ -100,6 +110,7 @@ private:
     std::uint32_t VoiceStart = 0;
 
     std::set<std::string> Aliases;
+    std::shared_ptr<SampleStream> Stream;
     int WsmVolume = 100;
     int WaveVolume = 100;
     int VoiceVol = 100;

@@ -33,4 +33,9 @@ void HeadlessMovie::Stop() {
 
 void HeadlessMovie::ShowCurrentPicture() { Calls.push_back("Show"); }
 
+void HeadlessMovie::Pause(Clock& clock, std::uint32_t ms) {
+    Calls.push_back("Pause " + std::to_string(ms));
+    clock.Sleep(ms);
+}
+
 } // namespace platform

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Clock.h"
+
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,7 +12,9 @@ namespace platform {
 
 // The movie player the game shows its opening through: one movie at a time,
 // filling the client area, polled once a frame for its end. The path is the
-// game's own name of the file (Shift-JIS, relative to the game folder).
+// game's own name of the file (Shift-JIS, relative to the game folder), or an
+// absolute native path where the game found the file itself below a machine
+// folder (the game folder, a disc's mount point: ResolveGamePathBelow).
 class Movie {
 public:
     virtual ~Movie() = default;
@@ -21,6 +26,9 @@ public:
     virtual void Stop() = 0;
     // Shows the movie's current picture again, for an exposure of the window.
     virtual void ShowCurrentPicture() = 0;
+    // The frame's pause while a movie plays: sleeps ms on the clock given,
+    // showing each picture that falls due meanwhile at its time.
+    virtual void Pause(Clock& clock, std::uint32_t ms) { clock.Sleep(ms); }
 };
 
 // The executable's player until one is built on a decoder: it plays nothing,
@@ -41,10 +49,12 @@ public:
     bool IsPlaying() override;
     void Stop() override;
     void ShowCurrentPicture() override;
+    void Pause(Clock& clock, std::uint32_t ms) override;
 
     // Polls answering true for each file, by the game's name of it.
     std::map<std::string, int, std::less<>> PollsOf;
-    // "Play <path> -> 1", "IsPlaying -> 0", "Stop", "Show", in order.
+    // "Play <path> -> 1", "IsPlaying -> 0", "Stop", "Show", "Pause 16", in
+    // order.
     std::vector<std::string> Calls;
     // The file playing, or "".
     std::string Current;

@@ -72,6 +72,29 @@ bool NativeReadFile(const std::string& path, std::size_t maxBytes, std::vector<s
     return ok;
 }
 
+bool NativeReadStream(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
+    out.clear();
+    const FileHandle fd = NativeOpenRead(path);
+    if (fd == NoFileHandle) return false;
+    constexpr std::size_t Block = 16384;
+    bool ok = true;
+    for (;;) {
+        const std::size_t had = out.size();
+        out.resize(had + Block);
+        const std::int32_t n = FileRead(fd, out.data() + had, static_cast<std::int32_t>(Block));
+        if (n < 0) ok = false;
+        out.resize(had + static_cast<std::size_t>(n < 0 ? 0 : n));
+        if (!ok || n == 0) break;
+        if (out.size() > maxBytes) {
+            ok = false;
+            break;
+        }
+    }
+    FileClose(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
 bool NativeWriteFileAtomic(const std::string& target, std::span<const std::uint8_t> data) {
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);

@@ -31,6 +31,9 @@ std::int32_t NativeFilePackedDate(const std::string& path);
 // Reads a whole regular file of at most maxBytes; false when it cannot be
 // read or is larger.
 bool NativeReadFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out);
+// The same for files whose length the machine does not tell in advance
+// (those of /proc report 0): read to their end.
+bool NativeReadStream(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out);
 // As WriteFileAtomic, for a machine path.
 bool NativeWriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data);
 // Makes the folder and every missing folder above it.

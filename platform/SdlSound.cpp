@@ -2,6 +2,7 @@
 
 #include "platform/MusicStream.h"
 #include "platform/OggVorbis.h"
+#include "platform/SampleStream.h"
 #include "platform/SdlRangeStream.h"
 #include "platform/SoundFade.h"
 #include "platform/WaveFile.h"
@@ -117,6 +118,7 @@ bool SdlSound::VL_Init(MainWindow*) {
     Mix_GroupChannels(1, ChannelCount - 1, EffectGroup);
     Mix_ChannelFinished(OnChannelFinished);
     Mix_HookMusic(MusicHook, this);
+    Mix_SetPostMix(StreamMix, this);
     Open = true;
     return true;
 }
@@ -126,6 +128,8 @@ void SdlSound::VL_Close() {
     JoinDecoder();
     if (!Open) return;
     Mix_HookMusic(nullptr, nullptr);
+    Mix_SetPostMix(nullptr, nullptr);
+    DetachSampleStream();
     Mix_HaltChannel(-1);
     Reap();
     Mix_ChannelFinished(nullptr);
@@ -134,6 +138,28 @@ void SdlSound::VL_Close() {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     Open = false;
+}
+
+static_assert(SampleStream::Rate == SdlSound::OutputRate, "the stream is mixed as it is");
+
+void SdlSound::StreamMix(void* self, std::uint8_t* stream, int length) {
+    auto* s = static_cast<SdlSound*>(self);
+    std::lock_guard<std::mutex> guard(s->StreamLock);
+    if (!s->Stream || length <= 0) return;
+    const std::size_t frames = static_cast<std::size_t>(length) / (SampleStream::Channels * sizeof(std::int16_t));
+    s->Stream->MixInto(reinterpret_cast<std::int16_t*>(stream), frames);
+}
+
+bool SdlSound::AttachSampleStream(std::shared_ptr<SampleStream> stream) {
+    std::lock_guard<std::mutex> guard(StreamLock);
+    Stream = Open ? std::move(stream) : nullptr;
+    return Stream != nullptr;
+}
+
+void SdlSound::DetachSampleStream() {
+    std::shared_ptr<SampleStream> gone;
+    std::lock_guard<std::mutex> guard(StreamLock);
+    gone.swap(Stream);
 }
 
 void SdlSound::MusicHook(void* self, std::uint8_t* stream, int length) {

@@ -72,6 +72,8 @@ public:
     void VL_SetVoiceVolume(int volume) override;
     void VL_SetVoiceEnabled(int on) override;
     int VL_GetVoiceEnabled() override;
+    bool AttachSampleStream(std::shared_ptr<SampleStream> stream) override;
+    void DetachSampleStream() override;
 
     // What tests look at.
     bool IsOpen() const { return Open; }
@@ -106,6 +108,8 @@ private:
     };
 
     static void MusicHook(void* self, std::uint8_t* stream, int length);
+    // Mixes the attached sample stream over everything else.
+    static void StreamMix(void* self, std::uint8_t* stream, int length);
 
     void Reap();
     void ReapMusic();
@@ -139,6 +143,10 @@ private:
     // An SDL thread, not a std::thread: SDL frees what it keeps for a thread
     // (its error text) only for threads of its own.
     SDL_Thread* Decoder = nullptr;
+
+    // Guards the attached stream against the mixer's post-mix.
+    std::mutex StreamLock;
+    std::shared_ptr<SampleStream> Stream;
 
     ChannelState Channels[ChannelCount];
     std::unique_ptr<SoundChannelFade[]> Fades;

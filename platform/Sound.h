@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
 class MainWindow;
+class SampleStream;
 
 // The flag of VL_PlayWav that loops the effect ('L', as the scripts' clip
 // command marks a loop); every other value plays it once, and the system
@@ -92,6 +94,14 @@ public:
     // Off stops the voice and starts none.
     virtual void VL_SetVoiceEnabled(int on) = 0;
     virtual int VL_GetVoiceEnabled() = 0;
+
+    // A stream of decoded samples (a movie's sound) mixed into the output at
+    // full volume, beside everything else, until it is detached; one at a
+    // time, a new one replacing the old. False when there is no device: the
+    // stream is then never played. Detaching from the game thread returns
+    // once the device no longer touches the stream.
+    virtual bool AttachSampleStream(std::shared_ptr<SampleStream> stream) = 0;
+    virtual void DetachSampleStream() = 0;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/JpegWriter.h"
 #include "tests/fixtures/MbfWriter.h"
+#include "tests/fixtures/MovieWriter.h"
 #include "tests/fixtures/MusicBankWriter.h"
 #include "tests/fixtures/PictureWriter.h"
 
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
     if (!pictures.WriteTo((folder / "Pelmira.BMX").string()) || !data.WriteTo((folder / "Pelmira.arc").string()) ||
         !music.WriteTo((folder / "Pelmira.wsm").string())) {
         std::fprintf(stderr, "make-sample-game: cannot write the archives\n");
+        return 1;
+    }
+    // The opening movie: the test movie, two seconds with a tone.
+    if (!fixtures::WriteTestMovie((folder / "karesu_op.mpg").string())) {
+        std::fprintf(stderr, "make-sample-game: cannot write the opening movie\n");
         return 1;
     }
     std::printf("sample game folder: %s\n", folder.c_str());

@@ -38,6 +38,17 @@ TEST(HeadlessMovie, StopEndsAMovieAtOnce) {
     EXPECT_TRUE(movie.Play("a.mpg")); // and another can start
 }
 
+TEST(HeadlessMovie, APauseSleepsOnTheClockGivenAndIsRecorded) {
+    platform::HeadlessMovie movie;
+    platform::ManualClock clock;
+    movie.Pause(clock, 16);
+    EXPECT_EQ(clock.TotalSlept(), 16u);
+    EXPECT_EQ(movie.Calls, (Calls{"Pause 16"}));
+    platform::RefusingMovie refusing;
+    refusing.Pause(clock, 5);
+    EXPECT_EQ(clock.TotalSlept(), 21u);
+}
+
 TEST(RefusingMovie, RefusesEveryFile) {
     platform::RefusingMovie movie;
     EXPECT_FALSE(movie.Play("Data\\Op.mpg"));

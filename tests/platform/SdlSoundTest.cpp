@@ -1,3 +1,4 @@
+#include "platform/SampleStream.h"
 #include "platform/SdlSound.h"
 
 #include "platform/Clock.h"
@@ -347,6 +348,30 @@ TEST_F(SdlMusicTest, CallsAfterCloseAreHarmless) {
     ASSERT_TRUE(Sound.VL_LoadWSM(BankPath));
     Sound.VL_PlayWSM(1);
     EXPECT_EQ(Sound.VL_GetWSMPlaying(), 1);
+}
+
+TEST_F(SdlSoundTest, ASampleStreamIsTakenAtTheDevicesPaceUntilDetached) {
+    auto stream = std::make_shared<platform::SampleStream>(platform::SampleStream::Rate);
+    const std::vector<std::int16_t> tone(platform::SampleStream::Rate * 2, 1000);
+    ASSERT_EQ(stream->Push(tone.data(), platform::SampleStream::Rate), std::size_t(platform::SampleStream::Rate));
+    ASSERT_TRUE(Sound.AttachSampleStream(stream));
+    Wait(200);
+    const std::uint64_t played = stream->Played();
+    EXPECT_GT(played, 0u);
+    // Not all at once: about as fast as it sounds.
+    EXPECT_LT(played, std::uint64_t(platform::SampleStream::Rate));
+    Sound.DetachSampleStream();
+    const std::uint64_t left = stream->Played();
+    Wait(100);
+    EXPECT_EQ(stream->Played(), left);
+    EXPECT_EQ(stream.use_count(), 1);
+
+    // A closed service takes no stream, and closing lets go of one.
+    ASSERT_TRUE(Sound.AttachSampleStream(stream));
+    Sound.VL_Close();
+    EXPECT_EQ(stream.use_count(), 1);
+    EXPECT_FALSE(Sound.AttachSampleStream(stream));
+    EXPECT_EQ(stream.use_count(), 1);
 }
 
 TEST(SdlSound, WithoutASoundDeviceEveryCallIsHarmless) {

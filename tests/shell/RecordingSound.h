@@ -53,6 +53,10 @@ public:
     void VL_SetVoiceVolume(int volume) override { Log("VL_SetVoiceVolume(" + N(volume) + ")"); }
     void VL_SetVoiceEnabled(int on) override { Log("VL_SetVoiceEnabled(" + N(on) + ")"); }
     int VL_GetVoiceEnabled() override { return Log("VL_GetVoiceEnabled()"), 1; }
+    bool AttachSampleStream(std::shared_ptr<platform::SampleStream>) override {
+        return Log("AttachSampleStream()"), false;
+    }
+    void DetachSampleStream() override { Log("DetachSampleStream()"); }
 
 private:
     void Log(std::string line) { Calls.push_back(std::move(line)); }
