@@ -59,11 +59,7 @@ void TScnPlay::ProcessMouseMove() {
     MovePending = 0;
     if (!Running) return;
     if (BacklogOpen) {
-        // The backlog's scroll bar and voice icons come with the backlog.
-        if (HistoryMenu && HistoryMenu->MouseMove(nullptr, ShiftState, MouseX, MouseY)) {
-            HistoryMenu->Draw();
-            RedrawRequest = 1;
-        }
+        HistoryMouseMove(MouseX, MouseY);
         return;
     }
     if (Suspended) return;
@@ -99,10 +95,7 @@ void TScnPlay::ProcessClick() {
     }
     if (BacklogOpen) {
         if (button == RightButton) CloseHistory();
-        else if (HistoryMenu && HistoryMenu->MouseDown(nullptr, button, shift, x, y)) {
-            HistoryMenu->Draw();
-            RedrawRequest = 1;
-        }
+        else if (button == LeftButton) HistoryLeftClick(x, y, shift);
         return;
     }
     if (Suspended) return;
@@ -128,6 +121,9 @@ void TScnPlay::ProcessClick() {
             ClickLink();
             return;
         }
+        // A choice wait that offers nothing to choose would hold the game
+        // for ever: the click goes on with the script instead.
+        if (Mode == ModeChoice && !ChoiceSelectable()) Mode = ModeWaitReader;
         Advance();
         return;
     }
