@@ -96,6 +96,14 @@ void ScnDriver::UseScripts(const fixtures::ScriptArchiveWriter& archive, bool lo
     if (loadNameTables) Player->LoadNameTables();
 }
 
+void ScnDriver::UseData(const fixtures::ArcgWriter& archive) {
+    const std::string path = Dir / "Pelmira.arc";
+    ASSERT_TRUE(archive.WriteTo(path));
+    auto arc = std::make_unique<TArcLoad>(Messages);
+    ASSERT_TRUE(arc->Open(path));
+    Player->DataArc = std::move(arc);
+}
+
 void ScnDriver::UseScenario(std::u8string_view source, bool loadNameTables) {
     Scenario = fixtures::AssembleScenario(source);
     UseScripts(fixtures::ScriptArchiveWriter(Scenario), loadNameTables);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/Arcload.h"
+#include "tests/fixtures/ArcgWriter.h"
 #include "graphics/DibBox.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
@@ -72,6 +73,10 @@ public:
 
     void Click(int button = 0, std::int32_t x = 0, std::int32_t y = 0);
     void Key(std::uint16_t key);
+
+    // Writes the archive into the test folder and hands it to the player as
+    // its data archive.
+    void UseData(const fixtures::ArcgWriter& archive);
 
     // The lines logged since the last call.
     std::vector<std::string> Take();
