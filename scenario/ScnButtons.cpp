@@ -52,6 +52,14 @@ bool HasPanel(const tagSBUTTON& b) {
            b.HitRect.Bottom > b.HitRect.Top;
 }
 
+// A panel over "Work" into the back buffer: blended where it has an alpha
+// channel, copied where it has none.
+void PutPanel(TDIBBox& box, TDIBUnit* work, TDIBUnit* picture, std::int32_t x, std::int32_t y) {
+    if (!picture) return;
+    if (picture->BytesPerPixel == 4) box.DrawAlphaOver(nullptr, work, picture, x, y);
+    else box.Draw(nullptr, picture, x, y);
+}
+
 } // namespace
 
 void TScnPlay::ButtonRecord(const std::uint8_t* record) {
@@ -81,7 +89,7 @@ void TScnPlay::ButtonRecord(const std::uint8_t* record) {
             std::swap(a.HitRect, b.HitRect);
         }
         for (const auto& b : Buttons)
-            if (HasPanel(*b)) DibBox->DrawAlphaOver(nullptr, Work, b->NormalPicture.get(), b->X, b->Y);
+            if (HasPanel(*b)) PutPanel(*DibBox, Work, b->NormalPicture.get(), b->X, b->Y);
         RedrawRequest = 1;
         return;
     }
@@ -183,7 +191,7 @@ void TScnPlay::ButtonRecord(const std::uint8_t* record) {
             }
             Captions.push_back(text);
             UnfocusCurrent();
-            if (button->NormalPicture) DibBox->DrawAlphaOver(nullptr, Work, button->NormalPicture.get(), x, y);
+            PutPanel(*DibBox, Work, button->NormalPicture.get(), x, y);
             made = true;
         }
     }
@@ -395,7 +403,7 @@ void TScnPlay::FocusButton(tagSBUTTON* b) {
     if (!DibBox) return;
     switch (b->Kind) {
     case tagSBUTTON::KindLayout:
-        if (b->FocusPicture) DibBox->DrawAlphaOver(nullptr, Work, b->FocusPicture.get(), b->X, b->Y);
+        PutPanel(*DibBox, Work, b->FocusPicture.get(), b->X, b->Y);
         break;
     case tagSBUTTON::KindPattern:
         DibBox->DrawPattern(nullptr, b->Bundle, 1, b->X, b->Y);
@@ -430,7 +438,7 @@ void TScnPlay::DrawButtonNormal(tagSBUTTON* b) {
     if (!b || !DibBox) return;
     switch (b->Kind) {
     case tagSBUTTON::KindLayout:
-        if (b->NormalPicture) DibBox->DrawAlphaOver(nullptr, Work, b->NormalPicture.get(), b->X, b->Y);
+        PutPanel(*DibBox, Work, b->NormalPicture.get(), b->X, b->Y);
         break;
     case tagSBUTTON::KindPattern:
         DibBox->DrawPattern(nullptr, b->Bundle, 0, b->X, b->Y);
