@@ -1,12 +1,12 @@
 #include "graphics/Arcload.h"
 #include "graphics/DibBox.h"
 #include "platform/Clock.h"
+#include "platform/HeadlessSound.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
 #include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/ScriptArchiveWriter.h"
 #include "tests/fixtures/TempDir.h"
-#include "tests/scenario/RecordingSound.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +44,7 @@ struct Bench {
         Player->StartScenario("start");
     }
     platform::ManualClock Clock;
-    testsupport::RecordingSound Sound;
+    platform::HeadlessSound Sound{Clock};
     platform::RecordedMessageBoxes Messages;
     TDIBBox Box;
     fixtures::TempDir Dir;

@@ -11,11 +11,11 @@
 #include "graphics/DibBox.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/HeadlessSound.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
 #include "scenario/ScnRecord.h"
 #include "tests/fixtures/ArcgWriter.h"
-#include "tests/scenario/RecordingSound.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::HandleCheck handles;
     TDIBBox& box = fuzzsupport::Screen(64, 48);
     platform::ManualClock clock;
-    testsupport::RecordingSound sound;
+    platform::HeadlessSound sound(clock);
     platform::RecordedMessageBoxes messages;
     {
         TScnPlay player(clock, sound);

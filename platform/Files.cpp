@@ -1,8 +1,9 @@
 #include "platform/Files.h"
 
+#include "platform/NativeFiles.h"
+#include "platform/SavesFolder.h"
 #include "platform/ShiftJis.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -14,8 +15,6 @@
 namespace platform {
 
 namespace {
-
-std::atomic<int> OpenHandles{0};
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -81,7 +80,13 @@ std::vector<std::string> SplitGamePath(std::string_view name) {
 }
 
 std::string ResolveGamePath(std::string_view name) {
-    std::string path = !name.empty() && name.front() == '/' ? "/" : "";
+    // The one place where saves are sent to the folder chosen for them.
+    if (std::string saves; ResolveSavesPath(name, saves)) return saves;
+    return ResolveGamePathBelow("", name);
+}
+
+std::string ResolveGamePathBelow(std::string_view folder, std::string_view name) {
+    std::string path = !name.empty() && name.front() == '/' ? "/" : std::string(folder);
     bool searching = true;
     for (const std::string& sjis : SplitGamePath(name)) {
         std::string part;
@@ -104,27 +109,23 @@ std::string ResolveGamePath(std::string_view name) {
     return path;
 }
 
-bool FileExists(std::string_view name) {
-    struct stat st{};
-    return ::stat(ResolveGamePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool StaysInGameFolder(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    const std::vector<std::string> parts = SplitGamePath(name);
+    if (parts.empty()) return false;
+    // "C:" or "C:name" names a drive on the system the data was made for.
+    if (parts.front().size() >= 2 && parts.front()[1] == ':') return false;
+    for (const std::string& part : parts)
+        if (part == "..") return false;
+    return true;
 }
 
-bool DirectoryExists(std::string_view name) {
-    struct stat st{};
-    return ::stat(ResolveGamePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool FileExists(std::string_view name) { return NativeFileExists(ResolveGamePath(name)); }
 
-FileHandle FileOpenRead(std::string_view name) {
-    int fd = ::open(ResolveGamePath(name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return NoFileHandle;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return NoFileHandle;
-    }
-    ++OpenHandles;
-    return fd;
-}
+bool DirectoryExists(std::string_view name) { return NativeDirectoryExists(ResolveGamePath(name)); }
+
+FileHandle FileOpenRead(std::string_view name) { return NativeOpenRead(ResolveGamePath(name)); }
 
 std::int32_t FileRead(FileHandle handle, void* buffer, std::int32_t count) {
     if (handle < 0 || count <= 0) return 0;
@@ -153,11 +154,6 @@ std::int64_t FileLength(FileHandle handle) {
     return st.st_size;
 }
 
-void FileClose(FileHandle handle) {
-    if (handle < 0) return;
-    if (::close(handle) == 0) --OpenHandles;
-}
-
 std::int32_t PackFileDate(std::int64_t unixSeconds) {
     time_t t = static_cast<time_t>(unixSeconds);
     tm local{};
@@ -176,43 +172,13 @@ std::int32_t FilePackedDate(FileHandle handle) {
     return PackFileDate(st.st_mtime);
 }
 
-int OpenFileHandleCount() { return OpenHandles.load(); }
-
 bool EnsureDirectory(std::string_view name) {
     if (DirectoryExists(name)) return true;
     return ::mkdir(ResolveGamePath(name).c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 bool WriteFileAtomic(std::string_view name, std::span<const std::uint8_t> data) {
-    const std::string target = ResolveGamePath(name);
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
-
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself must reach the disk, or a crash could bring back the old file.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return NativeWriteFileAtomic(ResolveGamePath(name), data);
 }
 
 } // namespace platform

@@ -28,7 +28,21 @@ std::vector<std::string> SplitGamePath(std::string_view name);
 // The UTF-8 path on this machine: every part is converted from Shift-JIS and
 // matched against its folder, the exact spelling first, then without regard
 // to ASCII case. Parts that do not exist keep the game's spelling.
+// Names beginning with "Saves\" are found below the saves folder the layer
+// chose (SavesFolder.h).
 std::string ResolveGamePath(std::string_view name);
+// The same for a game name below a folder of the machine (the game folder, a
+// disc's root), given as a native path that is taken as it is: only the name
+// is converted and matched without regard to case. An absolute name ignores
+// the folder.
+std::string ResolveGamePathBelow(std::string_view folder, std::string_view name);
+
+// Whether a name that game data gives as relative to the game folder stays
+// inside it: not empty, not absolute (a leading slash or backslash, or a
+// drive such as "C:"), no ".." part and no zero byte. Every file name read
+// from the game's data passes this before it is opened, so that a damaged or
+// hostile archive cannot make the game read or write outside its folder.
+bool StaysInGameFolder(std::string_view name);
 
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);

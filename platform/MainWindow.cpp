@@ -34,8 +34,30 @@ bool OutputToClient(const ViewRect& view, int clientWidth, int clientHeight, int
     return inside;
 }
 
+bool MainWindow::ScreenSize(int& width, int& height) {
+    if (IsFullScreen()) {
+        width = ClientWidth();
+        height = ClientHeight();
+        return true;
+    }
+    return DesktopSize(width, height);
+}
+
+bool HeadlessMainWindow::OpenHidden(std::string_view caption, int clientWidth, int clientHeight) {
+    if (!Open(caption, clientWidth, clientHeight)) return false;
+    Shown = false;
+    return true;
+}
+
+bool HeadlessMainWindow::DesktopSize(int& width, int& height) {
+    width = DesktopWidth;
+    height = DesktopHeight;
+    return width > 0 && height > 0;
+}
+
 bool HeadlessMainWindow::Open(std::string_view caption, int clientWidth, int clientHeight) {
     if (clientWidth <= 0 || clientHeight <= 0) return false;
+    Shown = true;
     Caption = caption;
     Width = clientWidth;
     Height = clientHeight;
@@ -48,12 +70,14 @@ bool HeadlessMainWindow::Open(std::string_view caption, int clientWidth, int cli
 
 void HeadlessMainWindow::Close() {
     Opened = false;
+    Shown = false;
     FullScreen = false;
 }
 
 bool HeadlessMainWindow::SetFullScreen(bool on) {
     if (!Opened || (on && !FullScreenAllowed)) return false;
     FullScreen = on;
+    SwitchPending = true;
     return true;
 }
 

@@ -27,6 +27,8 @@ ViewRect LetterboxRect(int outputWidth, int outputHeight, int clientWidth, int c
 // on a bar (the point is then moved to the nearest client pixel).
 bool OutputToClient(const ViewRect& view, int clientWidth, int clientHeight, int& x, int& y);
 
+enum class PointerShape { Arrow, Busy };
+
 // The game's one window. Drawing into it through the device-context calls
 // updates the part drawn and shows the frame at once; pictures are the back
 // buffer's 24-bit bottom-up rows (8, 16 and 32 bits are taken as well).
@@ -44,6 +46,23 @@ public:
     virtual bool IsFullScreen() const = 0;
     virtual int ClientWidth() const = 0;
     virtual int ClientHeight() const = 0;
+
+    // As Open, but the window stays hidden until Show: the game builds
+    // itself before the reader sees anything.
+    virtual bool OpenHidden(std::string_view caption, int clientWidth, int clientHeight) = 0;
+    virtual void Show() = 0;
+    virtual bool IsShown() const = 0;
+    // The desktop's size in pixels, also before the window exists. False
+    // (and 0 x 0) when no display can be reached.
+    virtual bool DesktopSize(int& width, int& height) = 0;
+    // The screen as the game sees it: the client area's size while full
+    // screen, as a real mode switch would make it, else the desktop's.
+    bool ScreenSize(int& width, int& height);
+    virtual void SetCursor(PointerShape shape) = 0;
+    // After SetFullScreen: false until the focus and size events the switch
+    // caused have all been delivered by the application loop, which then
+    // reports the switch settled (AppEvents::DisplaySwitchSettled).
+    virtual bool SwitchSettled() const = 0;
 };
 
 // The real window: SDL2, one renderer and one streaming texture of the client
@@ -63,6 +82,12 @@ public:
     bool IsFullScreen() const override;
     int ClientWidth() const override;
     int ClientHeight() const override;
+    bool OpenHidden(std::string_view caption, int clientWidth, int clientHeight) override;
+    void Show() override;
+    bool IsShown() const override;
+    bool DesktopSize(int& width, int& height) override;
+    void SetCursor(PointerShape shape) override;
+    bool SwitchSettled() const override;
 
     void DrawDib(int x, int y, const DibView& picture) override;
     void DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
@@ -77,6 +102,16 @@ public:
     std::string VideoDriver() const;
     unsigned long X11Window() const;
     ViewRect OutputView() const;
+
+    // For the application loop: where the client area lies in the window's
+    // own coordinates (those of mouse events), the event type that marks the
+    // end of a display switch, its acknowledgement with the marker's code
+    // (true when it ends the last switch), and the X server's key repeat
+    // (false when it cannot be read).
+    ViewRect MouseView() const;
+    std::uint32_t SettleEventType() const;
+    bool MarkSwitchSettled(std::int32_t marker);
+    bool SystemKeyRepeat(std::uint32_t& delayMs, std::uint32_t& intervalMs) const;
 
 private:
     struct Impl;
@@ -100,6 +135,14 @@ public:
     bool IsFullScreen() const override { return FullScreen; }
     int ClientWidth() const override { return Width; }
     int ClientHeight() const override { return Height; }
+    bool OpenHidden(std::string_view caption, int clientWidth, int clientHeight) override;
+    void Show() override { Shown = Opened; }
+    bool IsShown() const override { return Shown; }
+    bool DesktopSize(int& width, int& height) override;
+    void SetCursor(PointerShape shape) override { Cursors.push_back(shape); }
+    bool SwitchSettled() const override { return !SwitchPending; }
+    // The test's side of a switch: the loop has delivered what it caused.
+    void SettleSwitch() { SwitchPending = false; }
 
     void DrawDib(int x, int y, const DibView& picture) override;
     void DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
@@ -117,9 +160,15 @@ public:
     std::vector<Drawn> Presents;
     // Answer of SetFullScreen(true): a test plays a machine that refuses.
     bool FullScreenAllowed = true;
+    // The desktop a test plays; 0 x 0: no display.
+    int DesktopWidth = 1920;
+    int DesktopHeight = 1080;
+    std::vector<PointerShape> Cursors;
 
 private:
     bool Opened = false;
+    bool Shown = false;
+    bool SwitchPending = false;
     bool FullScreen = false;
     int Width = 0;
     int Height = 0;

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(PELMIRA_HAVE_X11)
+#include <X11/XKBlib.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +23,54 @@ struct SdlMainWindow::Impl {
     int Width = 0;
     int Height = 0;
     bool FullScreen = false;
+    bool StartHidden = false;
+    bool Settled = true;
+    std::uint32_t SettleEvent = 0;
+    std::int32_t Switches = 0;
+    SDL_Cursor* Cursors[2] = {nullptr, nullptr};
     std::vector<std::uint8_t> Row;
+
+    bool VideoReady() {
+        if (!VideoUp) VideoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        return VideoUp;
+    }
+
+    // The switch is over when the window has its new size and no window
+    // event has come for a while: a window manager's focus and configure
+    // events follow the size change by some milliseconds. The marker pushed
+    // behind them tells the loop when they have all been delivered.
+    void AwaitSwitch(bool on) {
+        int wantW = Width, wantH = Height;
+        SDL_DisplayMode mode;
+        if (on && SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0) {
+            wantW = mode.w;
+            wantH = mode.h;
+        }
+        const Uint32 start = SDL_GetTicks();
+        Uint32 quietSince = start;
+        int seen = -1;
+        while (SDL_GetTicks() - start < 1000) {
+            SDL_PumpEvents();
+            const int pending = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+            if (pending != seen) {
+                seen = pending;
+                quietSince = SDL_GetTicks();
+            }
+            int w = 0, h = 0;
+            SDL_GetWindowSize(Window, &w, &h);
+            if (w == wantW && h == wantH && SDL_GetTicks() - quietSince >= 100) break;
+            SDL_Delay(5);
+        }
+        if (SettleEvent == 0) SettleEvent = SDL_RegisterEvents(1);
+        Settled = false;
+        if (SettleEvent != static_cast<std::uint32_t>(-1)) {
+            SDL_Event marker{};
+            marker.type = SettleEvent;
+            marker.user.code = ++Switches;
+            if (SDL_PushEvent(&marker) == 1) return;
+        }
+        Settled = true;
+    }
 
     void Release() {
         if (Texture) SDL_DestroyTexture(Texture);
@@ -29,6 +79,12 @@ struct SdlMainWindow::Impl {
         Texture = nullptr;
         Renderer = nullptr;
         Window = nullptr;
+        for (SDL_Cursor*& c : Cursors) {
+            if (c) SDL_FreeCursor(c);
+            c = nullptr;
+        }
+        Settled = true;
+        SettleEvent = 0;
         if (VideoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         VideoUp = false;
         FullScreen = false;
@@ -58,11 +114,11 @@ SdlMainWindow::~SdlMainWindow() { Self->Release(); }
 
 bool SdlMainWindow::Open(std::string_view caption, int clientWidth, int clientHeight) {
     if (Self->Window || clientWidth <= 0 || clientHeight <= 0) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    Self->VideoUp = true;
+    if (!Self->VideoReady()) return false;
     const std::string title = SjisToUtf8(caption);
     Self->Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
-                                    clientHeight, SDL_WINDOW_SHOWN);
+                                    clientHeight, Self->StartHidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    Self->StartHidden = false;
     if (Self->Window) Self->Renderer = SDL_CreateRenderer(Self->Window, -1, 0);
     // The picture is scaled only in full screen; smoothing keeps text readable there.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -100,8 +156,14 @@ void SdlMainWindow::SetCaption(std::string_view caption) {
 bool SdlMainWindow::SetFullScreen(bool on) {
     if (!Self->Window) return false;
     if (SDL_SetWindowFullscreen(Self->Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (!on) {
+        // Without a window manager nothing gives the window its size back;
+        // back in a window it is centred, as the game's own switch does.
+        SDL_SetWindowSize(Self->Window, Self->Width, Self->Height);
+        SDL_SetWindowPosition(Self->Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     Self->FullScreen = on;
-    PumpEvents();
+    Self->AwaitSwitch(on);
     Self->Show();
     return true;
 }
@@ -172,5 +234,79 @@ unsigned long SdlMainWindow::X11Window() const {
 }
 
 ViewRect SdlMainWindow::OutputView() const { return Self->View(); }
+
+bool SdlMainWindow::OpenHidden(std::string_view caption, int clientWidth, int clientHeight) {
+    Self->StartHidden = true;
+    const bool opened = Open(caption, clientWidth, clientHeight);
+    Self->StartHidden = false;
+    return opened;
+}
+
+void SdlMainWindow::Show() {
+    if (!Self->Window) return;
+    SDL_ShowWindow(Self->Window);
+    PumpEvents();
+    Self->Show();
+}
+
+bool SdlMainWindow::IsShown() const {
+    return Self->Window && (SDL_GetWindowFlags(Self->Window) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool SdlMainWindow::DesktopSize(int& width, int& height) {
+    width = height = 0;
+    // Asked before the window is made, to refuse a small desktop first.
+    if (!Self->VideoReady()) return false;
+    SDL_DisplayMode mode;
+    const int display = Self->Window ? std::max(SDL_GetWindowDisplayIndex(Self->Window), 0) : 0;
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return false;
+    width = mode.w;
+    height = mode.h;
+    return width > 0 && height > 0;
+}
+
+void SdlMainWindow::SetCursor(PointerShape shape) {
+    if (!Self->VideoReady()) return;
+    const int index = shape == PointerShape::Busy ? 1 : 0;
+    SDL_Cursor*& cursor = Self->Cursors[index];
+    if (!cursor) cursor = SDL_CreateSystemCursor(index == 1 ? SDL_SYSTEM_CURSOR_WAIT : SDL_SYSTEM_CURSOR_ARROW);
+    if (cursor) SDL_SetCursor(cursor);
+}
+
+bool SdlMainWindow::SwitchSettled() const { return Self->Settled; }
+
+ViewRect SdlMainWindow::MouseView() const {
+    int w = 0, h = 0;
+    if (!Self->Window) return {};
+    SDL_GetWindowSize(Self->Window, &w, &h);
+    return LetterboxRect(w, h, Self->Width, Self->Height);
+}
+
+std::uint32_t SdlMainWindow::SettleEventType() const { return Self->SettleEvent; }
+
+bool SdlMainWindow::MarkSwitchSettled(std::int32_t marker) {
+    // A marker of an earlier switch says nothing of the last one.
+    if (marker != Self->Switches || Self->Settled) return false;
+    Self->Settled = true;
+    return true;
+}
+
+bool SdlMainWindow::SystemKeyRepeat(std::uint32_t& delayMs, std::uint32_t& intervalMs) const {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(PELMIRA_HAVE_X11)
+    if (!Self->Window) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(Self->Window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    unsigned int delay = 0, interval = 0;
+    if (!XkbGetAutoRepeatRate(info.info.x11.display, XkbUseCoreKbd, &delay, &interval) || interval == 0) return false;
+    delayMs = delay;
+    intervalMs = interval;
+    return true;
+#else
+    (void)delayMs;
+    (void)intervalMs;
+    return false;
+#endif
+}
 
 } // namespace platform

@@ -18,15 +18,11 @@ bool IsSjisTrailByte(std::string_view text, std::size_t index) {
     return false;
 }
 
-std::string_view SjisCut(std::string_view text, std::size_t maxBytes) {
+std::string_view SjisFit(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
-    std::size_t i = 0;
-    while (i < maxBytes) {
-        const std::size_t step = IsSjisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i + step > maxBytes) break;
-        i += step;
-    }
-    return text.substr(0, i);
+    std::size_t n = maxBytes;
+    if (n > 0 && IsSjisTrailByte(text, n)) --n;
+    return text.substr(0, n);
 }
 
 bool SjisSameText(std::string_view a, std::string_view b) {

@@ -14,10 +14,11 @@ constexpr bool IsSjisLeadByte(unsigned char c) {
 // True when the byte at index is the second byte of a double-byte character.
 // Shift-JIS cannot be read backwards, so this walks from the start.
 bool IsSjisTrailByte(std::string_view text, std::size_t index);
-// The longest start of text of at most maxBytes bytes that ends between
-// characters: a cut never keeps the first byte of a double-byte character
-// without its second.
-std::string_view SjisCut(std::string_view text, std::size_t maxBytes);
+
+// The longest start of the text that fits in maxBytes bytes without ending
+// inside a double-byte character: fixed-size text fields of records are
+// shortened with it, so a field never keeps half a character.
+std::string_view SjisFit(std::string_view text, std::size_t maxBytes);
 
 // Names the game compares "without regard to case": ASCII capitals fold to
 // small letters, except second bytes of double-byte characters, which are

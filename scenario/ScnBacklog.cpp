@@ -38,7 +38,7 @@ void TScnPlay::AddHistory(std::string_view text) {
     if (Hooks.ReturnToOwner) return;
     std::uint8_t* entry = Backlog.data() + (static_cast<std::uint32_t>(BacklogNext) % EntryCount) * EntrySize;
     std::memset(entry, 0, EntrySize);
-    const std::string_view cut = platform::SjisCut(text, EntrySize - 1);
+    const std::string_view cut = platform::SjisFit(text, EntrySize - 1);
     std::memcpy(entry, cut.data(), cut.size());
     BacklogNext = static_cast<std::int32_t>(static_cast<std::uint32_t>(BacklogNext) + 1);
     BacklogCount = std::min<std::int32_t>(BacklogCount + 1, EntryCount);
@@ -56,7 +56,7 @@ void TScnPlay::AddHistoryName(std::string_view name, const std::uint8_t* voice) 
     };
     put("%");
     put("【");
-    put(platform::SjisCut(name, withVoice ? 37 : 57));
+    put(platform::SjisFit(name, withVoice ? 37 : 57));
     put("】");
     ++n;  // the name's zero
     if (withVoice) {

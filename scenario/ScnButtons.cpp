@@ -30,7 +30,7 @@ bool StrictlyInside(const TRect& r, std::int32_t x, std::int32_t y) {
 // A text into a fixed record field: cut between characters, always
 // zero-terminated, never past the field.
 void PutField(char* field, std::size_t size, std::string_view text) {
-    const std::string_view cut = platform::SjisCut(text, size - 1);
+    const std::string_view cut = platform::SjisFit(text, size - 1);
     std::memcpy(field, cut.data(), cut.size());
     std::memset(field + cut.size(), 0, size - cut.size());
 }

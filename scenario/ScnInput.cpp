@@ -2,22 +2,16 @@
 
 #include "graphics/MenuMan.h"
 #include "graphics/TextLayout.h"
+#include "platform/AppEvents.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr std::uint16_t KeyEnter = 0x0D;
-constexpr std::uint16_t KeyControl = 0x11;
-constexpr std::uint16_t KeySpace = 0x20;
-constexpr std::uint16_t VkUp = 0x26;
-constexpr std::uint16_t VkDown = 0x28;
-constexpr std::uint16_t KeyPad0 = 0x60;
-constexpr std::uint16_t KeyPad2 = 0x62;
-constexpr std::uint16_t KeyPad8 = 0x68;
+namespace vk = platform::vk;
 
-constexpr int LeftButton = 0;
-constexpr int RightButton = 1;
+constexpr int LeftButton = static_cast<int>(platform::MouseButton::Left);
+constexpr int RightButton = static_cast<int>(platform::MouseButton::Right);
 
 std::int32_t ClampSetting(std::int32_t value) {
     if (value < -1) return 0;
@@ -135,23 +129,23 @@ void TScnPlay::ProcessClick() {
 
 void TScnPlay::KeyDown(std::uint16_t key, std::uint32_t) {
     if (!Running || BacklogOpen) return;
-    if (key == KeyControl) {
+    if (key == vk::Control) {
         if (Hidden) return;
         StartCtrlSkip();
         if (Mode == ModeLineWait || Mode == ModePageWait || Mode == ModeCornerWait) Advance();
         return;
     }
     if (Mode == ModeChoice) {
-        if (key == VkDown || key == KeyPad2) FocusNextButton();
-        else if (key == VkUp || key == KeyPad8) FocusPrevButton();
-        else if (key == KeyEnter || key == KeyPad0) SelectButton();
+        if (key == vk::Down || key == vk::Numpad0 + 2) FocusNextButton();
+        else if (key == vk::Up || key == vk::Numpad0 + 8) FocusPrevButton();
+        else if (key == vk::Return || key == vk::Numpad0) SelectButton();
         return;
     }
-    if ((key == KeyEnter || key == KeySpace) && !Hidden) Advance();
+    if ((key == vk::Return || key == vk::Space) && !Hidden) Advance();
 }
 
 void TScnPlay::KeyUp(std::uint16_t key, std::uint32_t) {
-    if (Running && key == KeyControl) EndCtrlSkip();
+    if (Running && key == vk::Control) EndCtrlSkip();
 }
 
 void TScnPlay::SetSkip(bool on) {

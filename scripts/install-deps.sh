@@ -4,10 +4,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libjpeg62-turbo-dev zlib1g-dev
+  libsdl2-dev libsdl2-mixer-dev libjpeg62-turbo-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libbenchmark-dev
-  xvfb xauth
+  libx11-dev xvfb xauth sox libsox-fmt-mp3
 )
 
 missing=()

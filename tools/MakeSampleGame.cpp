@@ -2,6 +2,7 @@
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/JpegWriter.h"
 #include "tests/fixtures/MbfWriter.h"
+#include "tests/fixtures/MusicBankWriter.h"
 #include "tests/fixtures/PictureWriter.h"
 
 #include <cstdio>
@@ -50,7 +51,10 @@ int main(int argc, char** argv) {
     cursor.Animations = {{"wait", {{1, 0, 10, {}}, {7, 0, 10, {}}, {3, 0, 0, {}}}}};
     data.Add("PAnm", "CURSOR.bal", fixtures::WriteBal(cursor));
 
-    if (!pictures.WriteTo((folder / "Pelmira.BMX").string()) || !data.WriteTo((folder / "Pelmira.arc").string())) {
+    const fixtures::MusicBankWriter music = fixtures::SampleMusicBank();
+
+    if (!pictures.WriteTo((folder / "Pelmira.BMX").string()) || !data.WriteTo((folder / "Pelmira.arc").string()) ||
+        !music.WriteTo((folder / "Pelmira.wsm").string())) {
         std::fprintf(stderr, "make-sample-game: cannot write the archives\n");
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "platform/Random.h"
 #include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/BalWriter.h"
+#include "tests/fixtures/Damage.h"
 #include "tests/fixtures/JpegWriter.h"
 #include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/PictureWriter.h"
@@ -25,26 +26,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Damage(const Bytes& good, platform::Random& r) {
-    Bytes b = good;
-    const int kind = r.Rand15() % 4;
-    if (kind == 0 && !b.empty()) {
-        b.resize(static_cast<std::size_t>(r.Rand31()) % b.size());
-        return b;
-    }
-    const int changes = 1 + r.Rand15() % 4;
-    for (int i = 0; i < changes && !b.empty(); ++i) {
-        const std::size_t at = static_cast<std::size_t>(r.Rand31()) % b.size();
-        // Mostly in the headers, where sizes and offsets are.
-        const std::size_t place = kind == 1 ? at % std::min<std::size_t>(b.size(), 96) : at;
-        switch (r.Rand15() % 3) {
-        case 0: b[place] = static_cast<std::uint8_t>(r.Rand15()); break;
-        case 1: b[place] = 0xFF; break;
-        default: b[place] ^= static_cast<std::uint8_t>(1u << (r.Rand15() % 8)); break;
-        }
-    }
-    return b;
-}
+using fixtures::Damage;
 
 struct Format {
     const char* Name;

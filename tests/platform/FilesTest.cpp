@@ -43,6 +43,34 @@ TEST(GamePaths, AnExactMatchWinsOverAnotherCase) {
     EXPECT_EQ(platform::ResolveGamePath(root + "a.txt"), root + "a.txt");
 }
 
+TEST(GamePaths, NamesFromGameDataStayInTheGameFolder) {
+    struct Case {
+        const char* Name;
+        bool Inside;
+    };
+    const Case cases[] = {
+        {"Voice\\a001.ogg", true},
+        {"Saves/PelmiraX.SAV", true},
+        {".\\Pelmira.arc", true},
+        {"a..b\\..c", true},
+        // 0x81 0x5C is one character; its second byte is no separator.
+        {"EV\\\x81\x5C..", true},
+        {"", false},
+        {"\\", false},
+        {"/etc/passwd", false},
+        {"\\Windows\\win.ini", false},
+        {"C:\\Pelmira.arc", false},
+        {"c:Pelmira.arc", false},
+        {"..", false},
+        {"..\\Pelmira.arc", false},
+        {"Voice\\..\\..\\x", false},
+        {"Voice/../x", false},
+        {"Voice\\..", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::StaysInGameFolder(c.Name), c.Inside) << c.Name;
+    EXPECT_FALSE(platform::StaysInGameFolder(std::string_view("a\0/../b", 8)));
+}
+
 TEST(Files, ReadSeekAndCountHandles) {
     fixtures::TempDir dir;
     dir.Write("data.bin", {10, 11, 12, 13, 14});

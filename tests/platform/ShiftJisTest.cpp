@@ -36,6 +36,16 @@ TEST(ShiftJis, TrailByteDetection) {
     EXPECT_FALSE(platform::IsSjisTrailByte(name, 4));
 }
 
+TEST(ShiftJis, FitNeverKeepsHalfACharacter) {
+    const std::string text = "aア\\b"; // a, 83 41, 5C, 5C, b
+    EXPECT_EQ(platform::SjisFit(text, 99), text);
+    EXPECT_EQ(platform::SjisFit(text, 3), "aア");
+    EXPECT_EQ(platform::SjisFit(text, 2), "a"); // 0x83 alone would swallow the next byte
+    EXPECT_EQ(platform::SjisFit(text, 4), "aア\\");
+    EXPECT_EQ(platform::SjisFit("ア", 1), "");
+    EXPECT_EQ(platform::SjisFit(text, 0), "");
+}
+
 } // namespace
 
 namespace {

@@ -85,7 +85,7 @@ struct ButtonsFixture : ::testing::Test {
         d.Start("start");
         d.Frame();
         d.Take();
-        d.Sound.Take();
+        d.TakeSound();
     }
 };
 
@@ -123,11 +123,11 @@ TEST_F(ButtonsFixture, DownThenUpWrapsAndADotTargetKeepsTheButtons) {
     d.Key(VkUp);
     EXPECT_EQ(p.FocusedButton(), p.Buttons[2].get());
     EXPECT_EQ(PixelAt(d.Box.BackBuffer.get(), 30, 30), (std::array<std::uint8_t, 3>{200, 0, 0}));
-    EXPECT_EQ(d.Sound.Take(), (Lines{"VL_PlayStaticWav focus 50", "VL_PlayStaticWav focus 50"}));
+    EXPECT_EQ(d.TakeSound(), (Lines{"VL_PlayStaticWav(\"focus\", 50)", "VL_PlayStaticWav(\"focus\", 50)"}));
 
     d.Key(VkEnter);
     d.Frame();
-    EXPECT_EQ(d.Sound.Take(), (Lines{"VL_PlayStaticWav click 50"}));
+    EXPECT_EQ(d.TakeSound(), (Lines{"VL_PlayStaticWav(\"click\", 50)"}));
     EXPECT_EQ(p.Buttons.size(), 3u);
     EXPECT_EQ(p.Mode, TScnPlay::ModeChoice);
     EXPECT_EQ(p.FocusedButton(), nullptr);

@@ -119,7 +119,7 @@ TEST(ScnCommandsTest, WaitsSetTheirModeFlagsAndRedrawRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Command);
         ScnDriver d;
-        d.Sound.VoicePlaying = 1;
+        d.PlayVoice();
         Begin(d, std::string("instant on\nsubwindowclose\n") + c.Command + "\nreg 1 = 1");
         d.Player->RedrawRequest = 1 - c.Redraw;
         // Stop before the mode's own step runs: the record answers 0 and the
@@ -156,7 +156,7 @@ TEST(ScnCommandsTest, HooksOfTheCommands) {
 TEST(ScnCommandsTest, StopEndsThePlayerThroughTheEndHookOnce) {
     ScnDriver d;
     Begin(d, "menuvalue 3\nstop\nreg 1 = 1");
-    d.Sound.Take();
+    d.TakeSound();
     d.RunToEnd();
     d.Frames(2);
     EXPECT_EQ(d.Take(), (Lines{"menuvalue 3", "end 0", "menuvalue 0"}));
@@ -164,7 +164,7 @@ TEST(ScnCommandsTest, StopEndsThePlayerThroughTheEndHookOnce) {
     EXPECT_EQ(d.Player->Mode, TScnPlay::ModeEnded);
     EXPECT_EQ(d.Player->State.MenuValue, 0);
     EXPECT_EQ(Reg(d, 1), 0);
-    EXPECT_EQ(d.Sound.Take(), (Lines{"VL_StopWSM", "VL_StopWavAll", "VL_StopVoice"}));
+    EXPECT_EQ(d.TakeSound(), (Lines{"VL_StopWSM()", "VL_StopWavAll()", "VL_StopVoice()"}));
 }
 
 TEST(ScnCommandsTest, AScriptCommandAnsweredZeroPausesForOneUpdate) {

@@ -19,6 +19,8 @@ void Line(ScnDriver* d, std::string text) {
 
 ScnDriver::ScnDriver(int width, int height) {
     Box.Create(width, height);
+    Sound.VL_Init(nullptr);
+    Sound.Calls.clear();
     Player = std::make_unique<TScnPlay>(Clock, Sound);
     Player->SetDIBBox(&Box);
     AttachHooks();
@@ -147,6 +149,19 @@ bool ScnDriver::RunToEnd(int maxFrames) {
 }
 
 void ScnDriver::Click(int button, std::int32_t x, std::int32_t y) { Player->MouseDown(button, 0, x, y); }
+
+void ScnDriver::PlayVoice() {
+    Sound.SetVoiceLength(0xFFFFFFFFu);
+    Sound.VL_PlayVoice("Voice.arc", 0, 100, 100);
+}
+
+std::vector<std::string> ScnDriver::TakeSound() {
+    std::vector<std::string> out;
+    for (const auto& call : Sound.Calls)
+        if (call.Op.rfind("VL_Is", 0) != 0 && call.Op.rfind("VL_Get", 0) != 0) out.push_back(call.Text());
+    Sound.Calls.clear();
+    return out;
+}
 
 void ScnDriver::Key(std::uint16_t key) { Player->KeyDown(key, 0); }
 

@@ -4,12 +4,12 @@
 #include "tests/fixtures/ArcgWriter.h"
 #include "graphics/DibBox.h"
 #include "platform/Clock.h"
+#include "platform/HeadlessSound.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
 #include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/ScriptArchiveWriter.h"
 #include "tests/fixtures/TempDir.h"
-#include "tests/scenario/RecordingSound.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +35,7 @@ public:
     ScnDriver& operator=(const ScnDriver&) = delete;
 
     platform::ManualClock Clock;
-    RecordingSound Sound;
+    platform::HeadlessSound Sound{Clock};
     platform::RecordedMessageBoxes Messages;
     TDIBBox Box;
     fixtures::TempDir Dir;
@@ -72,6 +72,10 @@ public:
     bool Ended() const;
 
     void Click(int button = 0, std::int32_t x = 0, std::int32_t y = 0);
+    // A voice that plays until StopVoice (the player's or the test's).
+    void PlayVoice();
+    // The sound calls since the last call, queries left out.
+    std::vector<std::string> TakeSound();
     void Key(std::uint16_t key);
 
     // Writes the archive into the test folder and hands it to the player as

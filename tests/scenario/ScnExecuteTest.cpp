@@ -1,5 +1,7 @@
 #include "scenario/ScnPlay.h"
 
+#include "platform/AppEvents.h"
+
 #include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +200,7 @@ TEST(ScnExecuteTest, CountdownsEndInTheUpdateTheirCountGives) {
         EXPECT_EQ(d.Player->Mode, TScnPlay::ModeWaitReader);
         d.Frames(5);
         EXPECT_EQ(Reg(d, 2), 0);
-        d.Key(0x20);
+        d.Key(platform::vk::Space);
         d.Frame();
         EXPECT_EQ(Reg(d, 2), 2);
     }

@@ -1,5 +1,7 @@
 #include "scenario/ScnPlay.h"
 
+#include "platform/AppEvents.h"
+
 #include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@ namespace {
 
 using testsupport::ScnDriver;
 
-constexpr std::uint16_t Enter = 0x0D, Control = 0x11, Space = 0x20;
+constexpr std::uint16_t Enter = platform::vk::Return, Control = platform::vk::Control, Space = platform::vk::Space;
 
 // A scenario waiting for the reader in mode 0 after its first message.
 void Waiting(ScnDriver& d) {

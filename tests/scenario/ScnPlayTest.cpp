@@ -4,6 +4,7 @@
 #include "graphics/DibUnit.h"
 #include "graphics/MenuMan.h"
 #include "graphics/Soanm.h"
+#include "platform/AppEvents.h"
 #include "scenario/ScnButton.h"
 #include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/Units.h"
@@ -59,7 +60,7 @@ TEST(ScnPlayTest, ASmallScenarioPlaysFromStartToEnd) {
     ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeCountdown; }, 2, "the countdown"));
     ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeWaitReader; }, 6, "the second wait"));
     EXPECT_EQ(*d.Player->FindVariable("SYS.STAGE"), 10);
-    d.Key(0x0D);
+    d.Key(platform::vk::Return);
     ASSERT_TRUE(d.RunToEnd(5));
     EXPECT_EQ(d.Take(), (Lines{"flag 1", "file sub", "label greet", "register 1", "register 2",
                                "host イベントモード", "end 0"}));
@@ -223,12 +224,12 @@ TEST(ScnPlayTest, TheEndOfAnAwaitedAnimationKeepsTheScreenInBg) {
 
 TEST(ScnPlayTest, AVoiceWaitLastsWhileTheVoicePlays) {
     ScnDriver d;
-    d.Sound.VoicePlaying = 1;
+    d.PlayVoice();
     d.UseScenario(u8"file start\nwaitvoice\nreg 1 = 1\nend\n", false);
     d.Start("start");
     d.Frames(5);
     EXPECT_EQ(d.Player->Mode, TScnPlay::ModeVoiceWait);
-    d.Sound.VoicePlaying = 0;
+    d.Sound.VL_StopVoice();
     d.Frames(2);
     EXPECT_EQ(Reg(d, 1), 1);
 }
@@ -238,7 +239,7 @@ TEST(ScnPlayTest, TheScriptMenusHooksSoundAndReport) {
     d.Player->MenuSound(nullptr, 0);
     d.Player->MenuSound(nullptr, 1);
     d.Player->MenuSound(nullptr, 3);
-    EXPECT_EQ(d.Sound.Take(), (Lines{"VL_PlayStaticWav click 50", "VL_PlayStaticWav focus 50"}));
+    EXPECT_EQ(d.TakeSound(), (Lines{"VL_PlayStaticWav(\"click\", 50)", "VL_PlayStaticWav(\"focus\", 50)"}));
     d.Player->MenuFocus(nullptr, 0);
     d.Player->MenuUnFocus(nullptr, 0);
     d.Player->MenuClose(nullptr, 0);
@@ -306,6 +307,37 @@ TEST(ScnPlayTest, StopForgetsEveryButtonAndLinkItDeletes) {
     EXPECT_EQ(p.SelectAnimButton, nullptr);
     EXPECT_EQ(p.HoveredLink, nullptr);
     EXPECT_FALSE(p.LinkHovered());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScnPlayTest, OnlyADrawingUpdateStepsTheAnimations) {
+    ScnDriver d;
+    d.UseScenario(u8"file start\ncountdown 0\n", false);
+    d.Start("start");
+    d.Player->Anims.push_back(std::make_unique<SOANM>());
+    d.Player->Update(0);  // the extra updates of a skipping frame
+    EXPECT_EQ(d.Player->Anims.back()->Step, 0);
+    d.Player->Update(1);
+    EXPECT_EQ(d.Player->Anims.back()->Step, -1);
+}
+
+TEST(ScnPlayTest, AutoModeWaitsForAVoiceBeforeItCountsDown) {
+    ScnDriver d;
+    d.UseScenario(u8"file start\ncountdown 0\nreg 1 = 1\n", false);
+    d.Start("start");
+    d.Player->AutoMode = 1;
+    d.PlayVoice();
+    d.Frames(10);
+    EXPECT_EQ(d.Player->Mode, TScnPlay::ModeWaitReader);
+    d.Sound.VL_StopVoice();
+    d.Frame();
+    EXPECT_EQ(d.Player->Mode, TScnPlay::ModeCountdown);
+    EXPECT_EQ(d.Player->Countdown, 4);
+    d.Frames(6);
+    EXPECT_EQ(d.Player->Registers[1], 1);
 }
 
 } // namespace

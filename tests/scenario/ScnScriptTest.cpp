@@ -348,3 +348,27 @@ TEST(ScnScriptTest, PeekOpcodeAndNextWindowIndexLookAheadWithoutMoving) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScnScriptTest, AMissingFileNeitherStartsNorChangesTheCurrentOne) {
+    ScnDriver d;
+    d.UseScenario(u8"file start\nreg 1 = 1\nreturn\nreg 2 = 2\nend\n", false);
+    d.Start("missing");
+    EXPECT_EQ(d.Player->Running, 0);
+    EXPECT_EQ(d.Player->Suspended, 1);
+    EXPECT_TRUE(d.Player->FileName.empty());
+    d.Start("start");
+    // A return to a file that is gone: the entry is dropped, the script and
+    // the position stay, and the name stays one a save can load.
+    d.Player->CallStack.push_back(tagCALLDATA{"gone", 0});
+    d.RunToEnd();
+    EXPECT_EQ(d.Player->FileName, "start");
+    EXPECT_EQ(d.Player->Registers[2], 2);
+    EXPECT_TRUE(d.Player->CallStack.empty());
+    d.Player->OpenScenario("missing");
+    EXPECT_EQ(d.Player->FileName, "start");
+    EXPECT_EQ(d.Messages.Boxes.size(), 3u);
+}
+
+} // namespace
