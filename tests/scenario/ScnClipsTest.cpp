@@ -1,0 +1,172 @@
+#include "scenario/ScnPlay.h"
+
+#include "graphics/Bal.h"
+#include "graphics/DibBox.h"
+#include "scenario/ScnButton.h"
+#include "tests/fixtures/BalWriter.h"
+#include "tests/fixtures/ClipWriter.h"
+#include "tests/scenario/ScnDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ScnDriver;
+
+int Reg(const ScnDriver& d, int n) { return d.Player->Registers[static_cast<std::size_t>(n)]; }
+
+// The colour frame k of SimpleClip shows, as the screen's bytes.
+std::array<std::uint8_t, 3> FrameColour(int k) {
+    const int i = k + 1;
+    return {static_cast<std::uint8_t>(3 * i), static_cast<std::uint8_t>(2 * i), static_cast<std::uint8_t>(i)};
+}
+
+std::array<std::uint8_t, 3> BgAt(const ScnDriver& d, int x, int y) {
+    const std::uint8_t* p = d.Player->Bg->GetRow(y) + x * 3;
+    return {p[0], p[1], p[2]};
+}
+
+void Begin(ScnDriver& d, const std::vector<std::uint8_t>& clip, const std::string& how = "once") {
+    fixtures::ArcgWriter data;
+    data.Add("Data", "op.anm", clip);
+    d.UseData(data);
+    d.UseScenario("file start\nclip " + how + " Data\\op.anm\nreg 1 = 1\nwaitchoice\n", false);
+    d.Start("start");
+}
+
+TEST(ScnClipsTest, TwoFramesWithoutLoopShowFrameZeroForTheDurationOfFrameOne) {
+    ScnDriver d;
+    Begin(d, fixtures::WriteClip(fixtures::SimpleClip(6, 4, {0, 3})));
+    d.Frame();
+    EXPECT_EQ(d.Player->Mode, TScnPlay::ModeClip);
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(0));
+    EXPECT_EQ(BgAt(d, 5, 3), FrameColour(0));
+    // Beyond the frame "Bg" is untouched.
+    EXPECT_EQ(BgAt(d, 6, 0), (std::array<std::uint8_t, 3>{0, 0, 0}));
+    d.Frames(2);
+    EXPECT_EQ(d.Player->Mode, TScnPlay::ModeClip);
+    EXPECT_EQ(Reg(d, 1), 0);
+    d.Frame();  // 99 ms: the clip ends, frame 1 never shown
+    EXPECT_EQ(d.Player->Mode, TScnPlay::ModeRun);
+    d.Frame();
+    EXPECT_EQ(Reg(d, 1), 1);
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(0));
+}
+
+TEST(ScnClipsTest, ALoopShowsFrameZeroOnceAndThenTheRestUntilARightClick) {
+    ScnDriver d;
+    Begin(d, fixtures::WriteClip(fixtures::SimpleClip(6, 4, {1, 1, 1})), "loop");
+    d.Frame();
+    std::vector<int> shown;
+    const auto which = [&] {
+        for (int k = 0; k < 3; ++k)
+            if (BgAt(d, 2, 2) == FrameColour(k)) return k;
+        return -1;
+    };
+    shown.push_back(which());
+    for (int i = 0; i < 6; ++i) {
+        d.Frame();
+        shown.push_back(which());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 1, 2, 1, 2}));
+    d.Click(1);
+    d.Frame();
+    EXPECT_EQ(Reg(d, 1), 1);
+    EXPECT_EQ(which(), 2);
+    EXPECT_TRUE(d.Player->ClipBuffer.empty());
+}
+
+TEST(ScnClipsTest, ADurationOfZeroShowsTheNextFrameAtTheNextUpdate) {
+    ScnDriver d;
+    Begin(d, fixtures::WriteClip(fixtures::SimpleClip(6, 4, {0, 2, 0, 5})));
+    d.Frames(2);
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(0));
+    d.Frame();
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(1));
+    d.Frame();
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(2));
+    d.Frame();
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(2));
+}
+
+TEST(ScnClipsTest, TheFrameTimerSurvivesTheClockWrapping) {
+    ScnDriver d;
+    d.Clock.Set(0xFFFFFFFFu - 40);
+    Begin(d, fixtures::WriteClip(fixtures::SimpleClip(6, 4, {0, 2, 9})));
+    d.Frame();
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(0));
+    d.Frame();  // the clock wraps here: 33 ms have gone, not four billion
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(0));
+    d.Frame();
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(1));
+}
+
+// Damaged headers and frames: a clip that cannot be shown does not start, one
+// whose later frame cannot be had ends where it is.
+TEST(ScnClipsTest, DamagedClips) {
+    const auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+        std::memcpy(b.data() + at, &v, 4);
+    };
+    const std::size_t table = fixtures::ClipFrameTableAt;
+    struct Case {
+        const char* What;
+        std::function<void(std::vector<std::uint8_t>&)> Damage;
+        bool Starts;
+        int LastFrame;  // the frame "Bg" keeps, -1 for none
+    } cases[] = {
+        {"no frames", [&](auto& b) { put32(b, 8, 0); }, false, -1},
+        {"257 frames", [&](auto& b) { put32(b, 8, 257); }, false, -1},
+        {"wider than the screen", [&](auto& b) { put32(b, 68, 65); }, false, -1},
+        {"no height", [&](auto& b) { put32(b, 72, 0); }, false, -1},
+        {"frame 0 past the entry", [&](auto& b) { put32(b, table, static_cast<std::uint32_t>(b.size())); }, false, -1},
+        {"frame 0 larger than a frame", [&](auto& b) { put32(b, table + 4, 0x7FFFFFFF); }, false, -1},
+        {"a short header", [&](auto& b) { b.resize(2000); }, false, -1},
+        {"frame 0 does not decode", [](auto& b) { b[5228] = 'X'; }, false, -1},
+        {"frame 2 does not decode", [&](auto& b) { put32(b, table + 32 + 4, 3); }, true, 1},
+        {"one frame, table garbage after it", [&](auto& b) { put32(b, 8, 1); put32(b, table + 16, 0xFFFFFFF0u); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ScnDriver d;
+        std::vector<std::uint8_t> clip = fixtures::WriteClip(fixtures::SimpleClip(6, 4, {0, 0, 0}));
+        c.Damage(clip);
+        Begin(d, clip);
+        d.Frame();
+        if (!c.Starts) {
+            EXPECT_EQ(Reg(d, 1), 1);
+            EXPECT_EQ(BgAt(d, 0, 0), (std::array<std::uint8_t, 3>{0, 0, 0}));
+            continue;
+        }
+        d.Frames(4);
+        EXPECT_EQ(Reg(d, 1), 1);
+        EXPECT_EQ(BgAt(d, 0, 0), FrameColour(c.LastFrame));
+    }
+}
+
+TEST(ScnClipsTest, AMissingClipShowsTheMessageAndDoesNotStart) {
+    ScnDriver d;
+    fixtures::ArcgWriter data;
+    data.Add("Data", "other", std::string("x"));
+    d.UseData(data);
+    d.UseScenario("file start\nclip once Data\\op.anm\nreg 1 = 1\nwaitchoice\n", false);
+    d.Start("start");
+    d.Frame();
+    EXPECT_EQ(Reg(d, 1), 1);
+    EXPECT_EQ(d.Messages.Boxes.size(), 1u);
+}
+
+TEST(ScnClipsTest, ASliderWithoutItsBundleMakesNoButton) {
+    ScnDriver d;
+    d.UseScenario("file start\nslider 7 knobs.bar done \"vol\"\nwaitchoice\n", false);
+    d.Start("start");
+    d.Frame();
+    EXPECT_TRUE(d.Player->Buttons.empty());
+}
+
+} // namespace
