@@ -5,6 +5,7 @@
 #include "scenario/ScnButton.h"
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/ClipWriter.h"
+#include "platform/Files.h"
 #include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,85 @@ TEST(ScnClipsTest, ASliderWithoutItsBundleMakesNoButton) {
     d.Start("start");
     d.Frame();
     EXPECT_TRUE(d.Player->Buttons.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Bundle "knobs": patterns "bar0" to "bar2", each three 8 x 8 items side by
+// side at x 0, 10 and 20; the slider's pattern k is the knob at value k.
+TBal* LoadKnobs(ScnDriver& d) {
+    fixtures::BalBundle b;
+    for (int k = 0; k < 3; ++k) {
+        fixtures::BalPattern p;
+        p.Name = "bar" + std::to_string(k);
+        for (int i = 0; i < 3; ++i) p.Items.push_back({static_cast<std::int16_t>(i), static_cast<std::int16_t>(10 * i), 0});
+        b.Patterns.push_back(p);
+    }
+    for (int i = 0; i < 3; ++i) {
+        fixtures::BalImage img;
+        img.Bmp = fixtures::MakeBankImage8(8, 8, std::vector<std::uint8_t>(64, 1), {0, 0x00FF8040u});
+        img.Flags = fixtures::BalImage{}.Flags;
+        b.Images.push_back(img);
+    }
+    const std::string path = d.Dir / "knobs.bal";
+    const std::vector<std::uint8_t> bytes = fixtures::WriteBal(b);
+    EXPECT_TRUE(platform::WriteFileAtomic(path, bytes));
+    TBal* bal = d.Box.LoadBal(platform::FileOpenRead(path), "knobs");
+    EXPECT_TRUE(bal->Loaded);
+    return bal;
+}
+
+TEST(ScnClipsTest, ASliderStoresTheHoveredItemWheneverItChanges) {
+    ScnDriver d;
+    LoadKnobs(d);
+    d.UseScenario("file start\nslider 7 knobs.bar0 done \"vol\"\nslider 5000 knobs.bar0 done \"far\"\nwaitchoice\n", false);
+    d.Start("start");
+    d.Frame();
+    TScnPlay& p = *d.Player;
+    ASSERT_EQ(p.Buttons.size(), 2u);
+    const tagSBUTTON& s = *p.Buttons[0];
+    EXPECT_EQ(s.Kind, tagSBUTTON::KindSlider);
+    EXPECT_EQ(s.HitRect.Left, 0);
+    EXPECT_EQ(s.HitRect.Right, -1);
+    // Sliders write no saved record.
+    EXPECT_EQ(p.State.ButtonCount, 0);
+
+    p.Hover(12, 3);
+    EXPECT_EQ(Reg(d, 7), 1);
+    EXPECT_EQ(s.HitRect.Left, 1);
+    EXPECT_EQ(s.HitRect.Right, 1);
+    EXPECT_EQ(p.FocusedButton(), &s);
+    // The same item again writes nothing.
+    p.Registers[7] = 99;
+    p.Hover(13, 4);
+    EXPECT_EQ(Reg(d, 7), 99);
+    p.Hover(22, 3);
+    EXPECT_EQ(Reg(d, 7), 2);
+    p.Hover(50, 40);
+    EXPECT_EQ(s.HitRect.Right, -1);
+    EXPECT_EQ(Reg(d, 7), 2);
+}
+
+TEST(ScnClipsTest, APatternButtonIsHitOnItsPictures) {
+    ScnDriver d;
+    LoadKnobs(d);
+    d.UseScenario("file start\nbutton 4 30 \"p\" go pattern knobs\nwaitchoice\nlabel go\nreg 1 = 1\nwaitchoice\n", false);
+    d.Start("start");
+    d.Frame();
+    TScnPlay& p = *d.Player;
+    ASSERT_EQ(p.Buttons.size(), 1u);
+    EXPECT_EQ(p.Buttons[0]->Kind, tagSBUTTON::KindPattern);
+    EXPECT_EQ(p.State.Buttons[0].Kind, 1);
+    p.Hover(12, 31);
+    EXPECT_EQ(p.FocusedButton(), nullptr);  // between the items
+    p.Hover(25, 31);
+    EXPECT_EQ(p.FocusedButton(), p.Buttons[0].get());
+    d.Click(0, 25, 31);
+    d.Frame();
+    EXPECT_EQ(Reg(d, 1), 1);
+    EXPECT_TRUE(p.Buttons.empty());
 }
 
 } // namespace
