@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -249,6 +250,39 @@ TEST_F(ButtonsFixture, ImageButtonsNeedBothPicturesAndRecordsStayInsideTheirFiel
     EXPECT_EQ(r.Left, 105);
     EXPECT_STREQ(p.State.Buttons[1].Name, "Data\\one.mbf");
     EXPECT_EQ(p.State.Buttons[1].Kind, 4);
+}
+
+TEST_F(ButtonsFixture, TheShuffleMovesOnlyButtonsWithPanels) {
+    tagTXTLAYOUT* bare = d.Box.NewLayout();
+    bare->LayoutName = "bare";
+    bare->FrameX = 150;
+    bare->FrameY = 5;
+    Begin(fixtures::Utf8(u8R"(file start
+button place 0 0 0 40
+button 0 0 "一" A layout 選択パネル
+button 0 0 "二" B layout 選択パネル
+button 0 0 "x" C layout bare
+button 0 0 "三" C layout 選択パネル
+button shuffle
+waitchoice
+)"));
+    ASSERT_EQ(p.Buttons.size(), 4u);
+    std::vector<int> ys;
+    for (const auto& b : p.Buttons)
+        if (b->NormalPicture) ys.push_back(b->Y);
+    std::sort(ys.begin(), ys.end());
+    EXPECT_EQ(ys, (std::vector<int>{20, 60, 140}));
+    // The button without a panel stays where it was made.
+    EXPECT_EQ(p.Buttons[2]->X, 150);
+    EXPECT_EQ(p.Buttons[2]->Y, 85);
+    for (const auto& b : p.Buttons)
+        if (b->NormalPicture) {
+            EXPECT_EQ(b->HitRect.Top, b->Y);
+            EXPECT_EQ(PixelAt(d.Box.BackBuffer.get(), b->X + 5, b->Y + 5), (std::array<std::uint8_t, 3>{200, 0, 0}));
+        }
+    // The saved records keep the places the buttons were made at.
+    EXPECT_EQ(p.State.Buttons[0].Y, 20);
+    EXPECT_EQ(p.State.Buttons[3].Y, 140);
 }
 
 } // namespace
