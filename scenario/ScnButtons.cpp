@@ -60,6 +60,23 @@ void PutPanel(TDIBBox& box, TDIBUnit* work, TDIBUnit* picture, std::int32_t x, s
     else box.Draw(nullptr, picture, x, y);
 }
 
+// An animation of the button's bundle from its first step, waiting for
+// nothing.
+void StartAnim(SOANM& player, std::int32_t animation) {
+    player.AnimIndex = animation;
+    player.Step = 0;
+    player.Wait = -1;
+}
+
+// Picture 0 (focused) or 1 (normal) of a picture button's set in place of
+// the one shown: the erase source comes back through its mask first.
+void ShowSetPicture(TDIBBox& box, const tagSBUTTON& b, int index) {
+    TDIBUnit* pic = b.Images ? b.Images->HoldUnit(index) : nullptr;
+    if (!pic) return;
+    box.RestoreMasked(nullptr, box.Background, pic, b.X + pic->X, b.Y + pic->Y);
+    box.Draw(nullptr, pic, b.X + pic->X, b.Y + pic->Y);
+}
+
 } // namespace
 
 void TScnPlay::ButtonRecord(const std::uint8_t* record) {
@@ -97,11 +114,9 @@ void TScnPlay::ButtonRecord(const std::uint8_t* record) {
     std::int32_t x = scnrecord::I16(record, 2);
     std::int32_t y = scnrecord::I16(record, 4);
     std::size_t at = 6;
-    const std::string_view caption = scnrecord::Text(record, at);
-    at += caption.size() + 1;
-    const std::string_view target = scnrecord::Text(record, at);
-    at += target.size() + 1;
-    const std::string_view rest = scnrecord::Text(record, at);
+    const std::string_view caption = scnrecord::NextText(record, at);
+    const std::string_view target = scnrecord::NextText(record, at);
+    const std::string_view rest = scnrecord::NextText(record, at);
 
     if (!caption.empty() && caption[0] == '-') {
         RemoveButton(caption.substr(1));
@@ -156,9 +171,7 @@ void TScnPlay::ButtonRecord(const std::uint8_t* record) {
             button->Player->SetBal(bal);
             button->Player->PosX = x;
             button->Player->PosY = y;
-            button->Player->AnimIndex = 0;
-            button->Player->Step = 0;
-            button->Player->Wait = -1;
+            StartAnim(*button->Player, 0);
             made = true;
         }
     } else if (letter == 'O') {
@@ -222,8 +235,9 @@ void TScnPlay::SelectRecord(const std::uint8_t* record) {
         FreeButtons();
         return;
     }
-    const std::string_view caption = scnrecord::Text(record, 2);
-    const std::string_view target = scnrecord::Text(record, 2 + caption.size() + 1);
+    std::size_t at = 2;
+    const std::string_view caption = scnrecord::NextText(record, at);
+    const std::string_view target = scnrecord::NextText(record, at);
     PlacementX = PlacementY = 0;
     if (State.ButtonCount >= 0 && State.ButtonCount < tagSCNSTATE::MaxButtons)
         State.Buttons[State.ButtonCount] = tagBUTTONREC{};
@@ -409,17 +423,12 @@ void TScnPlay::FocusButton(tagSBUTTON* b) {
         DibBox->DrawPattern(nullptr, b->Bundle, 1, b->X, b->Y);
         break;
     case tagSBUTTON::KindAnim:
-        b->Player->AnimIndex = 1;
-        b->Player->Step = 0;
-        b->Player->Wait = -1;
+        StartAnim(*b->Player, 1);
         return;
     case tagSBUTTON::KindSlider:
         return;
     case tagSBUTTON::KindImage:
-        if (TDIBUnit* pic = b->Images ? b->Images->HoldUnit(0) : nullptr) {
-            DibBox->RestoreMasked(nullptr, DibBox->Background, pic, b->X + pic->X, b->Y + pic->Y);
-            DibBox->Draw(nullptr, pic, b->X + pic->X, b->Y + pic->Y);
-        }
+        ShowSetPicture(*DibBox, *b, 0);
         break;
     default:
         break;
@@ -444,17 +453,10 @@ void TScnPlay::DrawButtonNormal(tagSBUTTON* b) {
         DibBox->DrawPattern(nullptr, b->Bundle, 0, b->X, b->Y);
         break;
     case tagSBUTTON::KindAnim:
-        if (b->Player && b->Player->AnimIndex != 0) {
-            b->Player->AnimIndex = 0;
-            b->Player->Step = 0;
-            b->Player->Wait = -1;
-        }
+        if (b->Player && b->Player->AnimIndex != 0) StartAnim(*b->Player, 0);
         break;
     case tagSBUTTON::KindImage:
-        if (TDIBUnit* pic = b->Images ? b->Images->HoldUnit(1) : nullptr) {
-            DibBox->RestoreMasked(nullptr, DibBox->Background, pic, b->X + pic->X, b->Y + pic->Y);
-            DibBox->Draw(nullptr, pic, b->X + pic->X, b->Y + pic->Y);
-        }
+        ShowSetPicture(*DibBox, *b, 1);
         break;
     default:
         break;
@@ -492,9 +494,7 @@ void TScnPlay::SelectButton() {
     Focused = Hovered = nullptr;
     FinishMessage();
     if (b->Kind == tagSBUTTON::KindAnim && b->Player) {
-        b->Player->AnimIndex = 2;
-        b->Player->Step = 0;
-        b->Player->Wait = -1;
+        StartAnim(*b->Player, 2);
         SelectAnimButton = b;
     }
     if (!target.empty() && target[0] == '.') return;

@@ -162,11 +162,9 @@ void TScnPlay::SliderRecord(const std::uint8_t* record) {
     if (!DibBox) return;
     const std::int16_t reg = scnrecord::I16(record, 2);
     std::size_t at = 4;
-    const std::string_view name = scnrecord::Text(record, at);
-    at += name.size() + 1;
-    const std::string_view target = scnrecord::Text(record, at);
-    at += target.size() + 1;
-    const std::string_view caption = scnrecord::Text(record, at);
+    const std::string_view name = scnrecord::NextText(record, at);
+    const std::string_view target = scnrecord::NextText(record, at);
+    const std::string_view caption = scnrecord::NextText(record, at);
 
     // The last '.' that is a character of its own splits set and pattern.
     std::size_t dot = std::string_view::npos;

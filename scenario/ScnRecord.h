@@ -34,6 +34,14 @@ inline std::int32_t I32(const std::uint8_t* record, std::size_t at) {
     return static_cast<std::int32_t>(platform::LoadU32(record + at));
 }
 
+// The text at 'at', moving 'at' past its zero: the next field of a record
+// of several texts.
+inline std::string_view NextText(const std::uint8_t* record, std::size_t& at) {
+    const std::string_view text = Text(record, at);
+    at += text.size() + 1;
+    return text;
+}
+
 inline std::uint32_t U32(const std::uint8_t* record, std::size_t at) { return platform::LoadU32(record + at); }
 
 } // namespace scnrecord

@@ -198,12 +198,16 @@ TBal* LoadKnobs(ScnDriver& d) {
     return bal;
 }
 
-TEST(ScnClipsTest, ASliderStoresTheHoveredItemWheneverItChanges) {
-    ScnDriver d;
+void StartWithKnobs(ScnDriver& d, const std::string& source) {
     LoadKnobs(d);
-    d.UseScenario("file start\nslider 7 knobs.bar0 done \"vol\"\nslider 5000 knobs.bar0 done \"far\"\nwaitchoice\n", false);
+    d.UseScenario(source, false);
     d.Start("start");
     d.Frame();
+}
+
+TEST(ScnClipsTest, ASliderStoresTheHoveredItemWheneverItChanges) {
+    ScnDriver d;
+    StartWithKnobs(d, "file start\nslider 7 knobs.bar0 done \"vol\"\nslider 5000 knobs.bar0 done \"far\"\nwaitchoice\n");
     TScnPlay& p = *d.Player;
     ASSERT_EQ(p.Buttons.size(), 2u);
     const tagSBUTTON& s = *p.Buttons[0];
@@ -231,10 +235,7 @@ TEST(ScnClipsTest, ASliderStoresTheHoveredItemWheneverItChanges) {
 
 TEST(ScnClipsTest, APatternButtonIsHitOnItsPictures) {
     ScnDriver d;
-    LoadKnobs(d);
-    d.UseScenario("file start\nbutton 4 30 \"p\" go pattern knobs\nwaitchoice\nlabel go\nreg 1 = 1\nwaitchoice\n", false);
-    d.Start("start");
-    d.Frame();
+    StartWithKnobs(d, "file start\nbutton 4 30 \"p\" go pattern knobs\nwaitchoice\nlabel go\nreg 1 = 1\nwaitchoice\n");
     TScnPlay& p = *d.Player;
     ASSERT_EQ(p.Buttons.size(), 1u);
     EXPECT_EQ(p.Buttons[0]->Kind, tagSBUTTON::KindPattern);
