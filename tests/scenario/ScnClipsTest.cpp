@@ -2,6 +2,7 @@
 
 #include "graphics/Bal.h"
 #include "graphics/DibBox.h"
+#include "graphics/Soanm.h"
 #include "scenario/ScnButton.h"
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/ClipWriter.h"
@@ -190,6 +191,19 @@ TBal* LoadKnobs(ScnDriver& d) {
         img.Flags = fixtures::BalImage{}.Flags;
         b.Images.push_back(img);
     }
+    // Animations 0 to 2 each show one of the patterns and stay on it.
+    for (int a = 0; a < 3; ++a) {
+        fixtures::BalAnimation anim;
+        anim.Name = "anim" + std::to_string(a);
+        fixtures::BalOp show;
+        show.Kind = 2;
+        show.Arg = static_cast<std::uint16_t>(a);
+        show.Frames = 1;
+        fixtures::BalOp stop;
+        stop.Kind = 4;
+        anim.Ops = {show, stop};
+        b.Animations.push_back(anim);
+    }
     const std::string path = d.Dir / "knobs.bal";
     const std::vector<std::uint8_t> bytes = fixtures::WriteBal(b);
     EXPECT_TRUE(platform::WriteFileAtomic(path, bytes));
@@ -248,6 +262,31 @@ TEST(ScnClipsTest, APatternButtonIsHitOnItsPictures) {
     d.Frame();
     EXPECT_EQ(Reg(d, 1), 1);
     EXPECT_TRUE(p.Buttons.empty());
+}
+
+TEST(ScnClipsTest, AnAnimationButtonChosenWithADotTargetCanNoLongerBeChosen) {
+    ScnDriver d;
+    StartWithKnobs(d, "file start\nbutton 4 30 \"a\" .keep anim knobs\nwaitchoice\nreg 1 = 1\nwaitchoice\n");
+    TScnPlay& p = *d.Player;
+    ASSERT_EQ(p.Buttons.size(), 1u);
+    EXPECT_EQ(p.Buttons[0]->Kind, tagSBUTTON::KindAnim);
+    d.Frame();
+    p.MouseMove(0, 6, 32);
+    d.Frame();
+    ASSERT_EQ(p.FocusedButton(), p.Buttons[0].get());
+    EXPECT_EQ(p.Buttons[0]->Player->AnimIndex, 1);
+    d.Click(0, 6, 32);
+    d.Frame();
+    EXPECT_EQ(p.SelectAnimButton, p.Buttons[0].get());
+    EXPECT_EQ(p.Buttons[0]->Player->AnimIndex, 2);
+    EXPECT_EQ(p.Mode, TScnPlay::ModeChoice);
+    // Nothing can be chosen any more: the next click goes on.
+    p.MouseMove(0, 6, 33);
+    d.Frame();
+    EXPECT_EQ(p.FocusedButton(), nullptr);
+    d.Click(0, 6, 33);
+    d.Frame();
+    EXPECT_EQ(Reg(d, 1), 1);
 }
 
 } // namespace
