@@ -3,6 +3,7 @@
 #include "graphics/Bal.h"
 #include "graphics/DibBox.h"
 #include "graphics/Soanm.h"
+#include "graphics/TextLayout.h"
 #include "scenario/ScnButton.h"
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/ClipWriter.h"
@@ -287,6 +288,97 @@ TEST(ScnClipsTest, AnAnimationButtonChosenWithADotTargetCanNoLongerBeChosen) {
     d.Click(0, 6, 33);
     d.Frame();
     EXPECT_EQ(Reg(d, 1), 1);
+}
+
+// A whole scene: two lines of text, a look at the backlog, a clip, then a
+// panel, a pattern button and a slider offered together, with a link word
+// on the page; the reader clicks, turns the wheel and uses the keys.
+TEST(ScnChoiceSceneTest, TextBacklogClipAndChoicesOfEveryKindDrivenByTheReader) {
+    ScnDriver d(200, 160);
+    TScnPlay& p = *d.Player;
+    LoadKnobs(d);
+    TDIBUnit* panel = d.Box.NewUnit(60, 30, "panel");
+    d.Box.Fill(panel, 0, 0, 200);
+    tagTXTLAYOUT* layout = d.Box.NewLayout();
+    layout->LayoutName = "選択パネル";
+    layout->FrameUnit = panel;
+    layout->FrameX = 10;
+    layout->FrameY = 20;
+    fixtures::ArcgWriter data;
+    data.Add("Data", "op.anm", fixtures::WriteClip(fixtures::SimpleClip(6, 4, {0, 2})));
+    d.UseData(data);
+    d.UseScenario(fixtures::Utf8(u8R"(file start
+text "一行目"
+text "二行目"
+pageend
+clip once Data\op.anm
+button place 0 0 0 40
+button 0 0 "一" A layout 選択パネル
+button 4 120 "p" B pattern knobs
+slider 7 knobs.bar0 done "vol"
+waitchoice
+label A
+reg 1 = 1
+end
+label B
+reg 2 = 2
+end
+)"), false);
+    p.Hooks.ReturnToOwner.Clear();
+    d.Start("start");
+    const auto waiting = [&] { return p.Mode == TScnPlay::ModeWaitReader; };
+    ASSERT_TRUE(d.RunUntil(waiting, 5, "the first line"));
+
+    // A link word on the page lights up and reports its click without advancing.
+    p.LinkWords.push_back(std::make_unique<LINKWORDS>(LINKWORDS{"word", {100, 100, 140, 116}}));
+    p.MouseMove(0, 120, 110);
+    d.Frame();
+    EXPECT_TRUE(p.LinkHovered());
+    d.Take();
+    d.Click(0, 120, 110);
+    d.Frame();
+    EXPECT_EQ(d.Take(), (std::vector<std::string>{"link word"}));
+    EXPECT_EQ(p.Mode, TScnPlay::ModeWaitReader);
+    p.MouseMove(0, 190, 150);
+    d.Frame();
+
+    d.Click();
+    d.Frame();
+    ASSERT_TRUE(d.RunUntil(waiting, 5, "the second line"));
+    ASSERT_EQ(p.BacklogCount, 2);
+    p.ToggleHistory();
+    EXPECT_EQ(p.BacklogOpen, 1);
+    p.HistoryScrollUp();
+    d.Key(0x0D);
+    d.Frame();
+    EXPECT_EQ(p.BacklogOpen, 1);
+    d.Click(1);
+    d.Frame();
+    EXPECT_EQ(p.BacklogOpen, 0);
+
+    // The wheel toward the reader goes on like a click: the page ends and
+    // the clip plays.
+    p.HistoryScrollDown();
+    d.Frame();
+    EXPECT_EQ(p.Mode, TScnPlay::ModeClip);
+    EXPECT_EQ(BgAt(d, 0, 0), FrameColour(0));
+    d.Frames(3);
+    ASSERT_EQ(p.Mode, TScnPlay::ModeChoice);
+    ASSERT_EQ(p.Buttons.size(), 3u);
+
+    // The slider follows the pointer into its register.
+    p.MouseMove(0, 22, 3);
+    d.Frame();
+    EXPECT_EQ(Reg(d, 7), 2);
+    // Keys: the panel, then the pattern button; Enter chooses it.
+    d.Key(0x28);
+    EXPECT_EQ(p.FocusedButton(), p.Buttons[0].get());
+    d.Key(0x28);
+    EXPECT_EQ(p.FocusedButton(), p.Buttons[1].get());
+    d.Key(0x0D);
+    d.RunToEnd();
+    EXPECT_EQ(Reg(d, 2), 2);
+    EXPECT_EQ(Reg(d, 1), 0);
 }
 
 } // namespace
