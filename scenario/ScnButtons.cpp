@@ -11,6 +11,7 @@
 #include "scenario/ScnButton.h"
 #include "scenario/ScnRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -328,8 +329,14 @@ void TScnPlay::ClearLinks() {
 
 void TScnPlay::HighlightLink() {
     if (!HoveredLink || !DibBox || !DibBox->BackBuffer) return;
-    const TRect r = HoveredLink->Rect;
-    if (r.Right < r.Left || r.Bottom < r.Top) return;
+    const TDIBUnit& back = *DibBox->BackBuffer;
+    // The saved area is what of the rectangle lies on the screen.
+    TRect r = HoveredLink->Rect;
+    if (r.Left < 0 || r.Top < 0 || r.Right < r.Left || r.Bottom < r.Top || r.Left >= back.Width ||
+        r.Top >= back.Height)
+        return;
+    r.Right = std::min(r.Right, back.Width - 1);
+    r.Bottom = std::min(r.Bottom, back.Height - 1);
     if (LinkSaveUnit) DibBox->FreeUnit(LinkSaveUnit);
     // The saved area holds the rectangle's right column and bottom row too.
     LinkSaveUnit = DibBox->NewUnit(r.Right - r.Left + 1, r.Bottom - r.Top + 1, "LinkSave");
@@ -338,7 +345,9 @@ void TScnPlay::HighlightLink() {
     LinkSaveUnit->Y = r.Top;
     DibBox->CopyRect(LinkSaveUnit, 0, 0, nullptr, r.Left, r.Top, LinkSaveUnit->Width, LinkSaveUnit->Height);
     // Yellow: blue in the low byte, red next, green above.
-    DibBox->DrawHLine(nullptr, r.Left, r.Bottom - 2, r.Right - r.Left, 0x00FFFF00u);
+    const TRect& word = HoveredLink->Rect;
+    if (word.Bottom - 2 >= 0 && word.Bottom - 2 < back.Height)
+        DibBox->DrawHLine(nullptr, word.Left, word.Bottom - 2, word.Right - word.Left, 0x00FFFF00u);
     RedrawRequest = 1;
 }
 
