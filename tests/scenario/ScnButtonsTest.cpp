@@ -285,4 +285,34 @@ waitchoice
     EXPECT_EQ(p.State.Buttons[3].Y, 140);
 }
 
+TEST_F(ButtonsFixture, ChoiceRecordsUseTheNumberedSelectLayoutsAndTheShortFormFreesThem) {
+    tagTXTLAYOUT* select = d.Box.NewLayout();
+    select->LayoutName = "SELECT1";
+    select->FrameUnit = panels.Normal.get();
+    select->FrameX = 30;
+    select->FrameY = 100;
+    Begin(fixtures::Utf8(u8R"(file start
+choice "はい" yes
+choice "いいえ" no
+waitchoice
+)"));
+    // The second choice finds no "SELECT2" and makes nothing.
+    ASSERT_EQ(p.Buttons.size(), 1u);
+    EXPECT_EQ(p.Buttons[0]->X, 30);
+    EXPECT_EQ(p.Buttons[0]->Y, 100);
+    EXPECT_EQ(p.Buttons[0]->Target, "yes");
+    EXPECT_EQ(p.State.ButtonCount, 1);
+    EXPECT_EQ(PixelAt(d.Box.BackBuffer.get(), 35, 105), (std::array<std::uint8_t, 3>{200, 0, 0}));
+    // A click off the button on a wait with something to choose does nothing.
+    d.Click(0, 1, 1);
+    d.Frame();
+    EXPECT_EQ(p.Buttons.size(), 1u);
+    std::vector<std::uint8_t> clear = fixtures::AssembleRecord(u8"choice clear");
+    clear.resize(256);
+    p.SelectRecord(clear.data());
+    EXPECT_TRUE(p.Buttons.empty());
+    EXPECT_EQ(p.State.ButtonCount, 0);
+    EXPECT_EQ(PixelAt(d.Box.BackBuffer.get(), 35, 105), (std::array<std::uint8_t, 3>{0, 0, 0}));
+}
+
 } // namespace
