@@ -3,6 +3,8 @@
 #include "graphics/DibBox.h"
 #include "graphics/TextLayout.h"
 #include "scenario/ScnButton.h"
+#include "platform/HeadlessGlyphs.h"
+#include "tests/fixtures/GlyphShapes.h"
 #include "tests/fixtures/MenuSetWriter.h"
 #include "tests/scenario/ScnDriver.h"
 
@@ -313,6 +315,38 @@ waitchoice
     EXPECT_TRUE(p.Buttons.empty());
     EXPECT_EQ(p.State.ButtonCount, 0);
     EXPECT_EQ(PixelAt(d.Box.BackBuffer.get(), 35, 105), (std::array<std::uint8_t, 3>{0, 0, 0}));
+}
+
+// Whether any pixel of the unit has the compositor's text colour.
+bool HasColour(const TDIBBox& box, const TDIBUnit& u, int colour) {
+    const PaletteEntry& c = box.Colours()[static_cast<std::size_t>(colour)];
+    for (int y = 0; y < u.Height; ++y)
+        for (int x = 0; x < u.Width; ++x)
+            if (PixelAt(&u, x, y) == std::array<std::uint8_t, 3>{c.Blue, c.Green, c.Red}) return true;
+    return false;
+}
+
+TEST_F(ButtonsFixture, CaptionsAreWrittenInColourTwelveAndSixOnTheFocusPanel) {
+    platform::HeadlessRasteriser glyphs;
+    glyphs.SetGlyph(0x88EA, fixtures::ShapeFromRows({"######", "######", "######"}, 0, 3, 8));
+    d.Box.Glyphs = &glyphs;
+    d.Box.GlyphMode = false;
+    d.Box.Shadow = false;
+    for (const char* name : {"選択パネル", "選択パネルF"}) {
+        tagTXTLAYOUT* l = d.Box.FindLayout(name);
+        l->LayoutFont = *d.Box.Font;
+        l->Columns = 10;
+        l->OriginX = 4;
+        l->OriginY = 4;
+    }
+    Begin(ThreePanels);
+    const tagSBUTTON& b = *p.Buttons[0];
+    EXPECT_TRUE(HasColour(d.Box, *b.NormalPicture, 12));
+    EXPECT_FALSE(HasColour(d.Box, *b.NormalPicture, 6));
+    EXPECT_TRUE(HasColour(d.Box, *b.FocusPicture, 6));
+    EXPECT_FALSE(HasColour(d.Box, *b.FocusPicture, 12));
+    EXPECT_EQ(d.Box.DrawColour, 15);
+    d.Box.Glyphs = nullptr;
 }
 
 } // namespace
