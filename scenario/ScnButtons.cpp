@@ -314,7 +314,8 @@ void TScnPlay::RemoveButton(std::string_view caption) {
         return;
     }
     Focused = nullptr;
-    State.ButtonCount = static_cast<std::int32_t>(Buttons.size());
+    // A save writes as many records as this counts: never more than exist.
+    State.ButtonCount = static_cast<std::int32_t>(std::min<std::size_t>(Buttons.size(), tagSCNSTATE::MaxButtons));
     if (Buttons.empty()) Hovered = nullptr;
 }
 

@@ -349,4 +349,21 @@ TEST_F(ButtonsFixture, CaptionsAreWrittenInColourTwelveAndSixOnTheFocusPanel) {
     d.Box.Glyphs = nullptr;
 }
 
+TEST_F(ButtonsFixture, SeventyButtonsKeepTheirRecordsInsideTheArray) {
+    Begin(fixtures::Utf8(u8R"(file start
+repeat 70 button 0 0 "x" A layout 選択パネル
+button remove y
+waitchoice
+)"));
+    EXPECT_EQ(p.Buttons.size(), 70u);
+    // Even the removal that matches nothing, which counts the buttons on
+    // screen, stops at the 64 records the array holds.
+    EXPECT_EQ(p.State.ButtonCount, 64);
+    std::vector<std::uint8_t> one = fixtures::AssembleRecord(fixtures::Utf8(u8R"(button 0 0 "z" A layout 選択パネル)"));
+    one.resize(256);
+    p.ButtonRecord(one.data());
+    EXPECT_EQ(p.State.ButtonCount, 64);
+    EXPECT_EQ(p.Buttons.size(), 71u);
+}
+
 } // namespace
