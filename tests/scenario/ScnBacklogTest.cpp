@@ -127,6 +127,14 @@ TEST_F(BacklogFixture, ASpokenPassageGetsAFrameThatLightsUpAndReplaysItsVoice) {
     d.Click(0, 5, 80);
     d.Frame();
     EXPECT_TRUE(d.TakeSound().empty());
+
+    // The highlight raises the redraw request and never takes one back.
+    p.RedrawRequest = 0;
+    EXPECT_TRUE(p.HoverVoiceIcons(20, 30));
+    EXPECT_EQ(p.RedrawRequest, 1);
+    EXPECT_TRUE(p.HoverVoiceIcons(5, 80));
+    EXPECT_FALSE(p.HoverVoiceIcons(5, 80));
+    EXPECT_EQ(p.RedrawRequest, 1);
 }
 
 TEST_F(BacklogFixture, EntriesAreCutBetweenCharactersAndKeepTheirTextCodes) {
