@@ -8,6 +8,7 @@
 #include "tests/fixtures/BalWriter.h"
 #include "tests/fixtures/ClipWriter.h"
 #include "platform/Files.h"
+#include "tests/scenario/ButtonPanels.h"
 #include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
@@ -297,13 +298,7 @@ TEST(ScnChoiceSceneTest, TextBacklogClipAndChoicesOfEveryKindDrivenByTheReader) 
     ScnDriver d(200, 160);
     TScnPlay& p = *d.Player;
     LoadKnobs(d);
-    TDIBUnit* panel = d.Box.NewUnit(60, 30, "panel");
-    d.Box.Fill(panel, 0, 0, 200);
-    tagTXTLAYOUT* layout = d.Box.NewLayout();
-    layout->LayoutName = "選択パネル";
-    layout->FrameUnit = panel;
-    layout->FrameX = 10;
-    layout->FrameY = 20;
+    const testsupport::Panels panels(d.Box);
     fixtures::ArcgWriter data;
     data.Add("Data", "op.anm", fixtures::WriteClip(fixtures::SimpleClip(6, 4, {0, 2})));
     d.UseData(data);
