@@ -105,9 +105,24 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
         if (ahead <= 1000000) Mode = ModeTimer;
         return 0;
     }
+    case 18:
+        LoadScriptImages(scnrecord::Text(record, 3));
+        return 0;
+    case 19:
+        FreeScriptImages(scnrecord::Text(record, 3));
+        return 0;
     case 20:
-        // Opening script menu 1 comes with the script menus' role.
+        OpenScriptMenu1(scnrecord::Text(record, 3));
         return 1;
+    case 21:
+        CloseScriptMenu1();
+        return 0;
+    case 22:
+        OpenScriptMenu2(scnrecord::Text(record, 3));
+        return 0;
+    case 23:
+        CloseScriptMenu2();
+        return 0;
     case 24:
         SubWindowClose = 1;
         return 1;
@@ -162,6 +177,9 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
             if (Hooks.ScriptCommand(text) == 0) Mode = ModeAfterCommand;
         }
         return 0;
+    case 35:
+        PlayClip(scnrecord::Text(record, 4), static_cast<char>(record[3]));
+        return 0;
     case 36:
         if (ScenarioItemFilter == 1 && !CallStack.empty()) Return();
         return 0;
@@ -187,9 +205,8 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
         BeginWait(ModeVoiceWait, 0);
         return 0;
     default:
-        // The image sets (18, 19), the script menus (21 to 23) and the clips
-        // (35) come with their own roles; 4 is the ENDIF marker the block
-        // skips look for; the rest do nothing.
+        // 4 is the ENDIF marker the block skips look for; the rest do
+        // nothing.
         return 0;
     }
 }

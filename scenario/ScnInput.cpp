@@ -54,11 +54,7 @@ void TScnPlay::ProcessMouseMove() {
     MovePending = 0;
     if (!Running) return;
     if (BacklogOpen) {
-        // The backlog's scroll bar and voice icons come with the backlog.
-        if (HistoryMenu && HistoryMenu->MouseMove(nullptr, ShiftState, MouseX, MouseY)) {
-            HistoryMenu->Draw();
-            RedrawRequest = 1;
-        }
+        HistoryMouseMove(MouseX, MouseY);
         return;
     }
     if (Suspended) return;
@@ -94,10 +90,7 @@ void TScnPlay::ProcessClick() {
     }
     if (BacklogOpen) {
         if (button == RightButton) CloseHistory();
-        else if (HistoryMenu && HistoryMenu->MouseDown(nullptr, button, shift, x, y)) {
-            HistoryMenu->Draw();
-            RedrawRequest = 1;
-        }
+        else if (button == LeftButton) HistoryLeftClick(x, y, shift);
         return;
     }
     if (Suspended) return;
@@ -135,6 +128,9 @@ void TScnPlay::ProcessClick() {
             }
             return;
         }
+        // A choice wait that offers nothing to choose would hold the game
+        // for ever: the click goes on with the script instead.
+        if (Mode == ModeChoice && !ChoiceSelectable()) Mode = ModeWaitReader;
         Advance();
         return;
     }

@@ -31,6 +31,8 @@ TScnPlay::~TScnPlay() {
         ClearLayers();
         DibBox->FreeUnit(LinkSaveUnit);
         LinkSaveUnit = nullptr;
+        DibBox->FreeUnit(HistoryUnit);
+        HistoryUnit = nullptr;
     }
     HistoryMenu.reset();
     DeleteButtons();

@@ -136,6 +136,17 @@ public:
     int CommandRecord(const std::uint8_t* record);
     void ReleaseImages();
 
+    // --- Image sets and script menus of the control commands (ScnScriptMenus.cpp) ---
+
+    void LoadScriptImages(std::string_view file);
+    void FreeScriptImages(std::string_view file);
+    void OpenScriptMenu1(std::string_view file);
+    void CloseScriptMenu1();
+    void OpenScriptMenu2(std::string_view file);
+    void CloseScriptMenu2();
+    void MenuSelect(TMenuMan* sender, int index);
+    void MenuSelect2(TMenuMan* sender, int index);
+
     // --- Registers, flags and named variables (ScnVariables.cpp) ---
 
     void FlagRecord(const std::uint8_t* record);
@@ -245,9 +256,28 @@ public:
 
     // --- Backlog (ScnBacklog.cpp) ---
 
-    void AddBacklogLine(std::string_view text);
-    void ClearBacklog();
+    void AddBacklogLine(std::string_view text) { AddHistory(text); }
+    void AddHistory(std::string_view text);
+    // voice: the 20 bytes of the pending voice record, or none.
+    void AddHistoryName(std::string_view name, const std::uint8_t* voice);
+    void ClearBacklog() { ClearHistory(); }
+    void ClearHistory();
+    // The entry i counted from the oldest kept one; none with an empty ring.
+    const std::uint8_t* GetHistory(std::int32_t i) const;
+    void LoadScrollBar(std::string_view path);
+    void ToggleHistory();
+    void OpenHistory();
     void CloseHistory();
+    void DrawHistory();
+    bool HoverVoiceIcons(std::int32_t x, std::int32_t y);
+    void HistoryScrollDown();
+    void HistoryScrollUp();
+    void HistoryScroll(TMenuMan* sender, int item);
+    // Mouse input while the backlog is open.
+    void HistoryMouseMove(std::int32_t x, std::int32_t y);
+    void HistoryLeftClick(std::int32_t x, std::int32_t y, std::uint32_t shift);
+    // Plays a backlog line's voice record again.
+    void ReplayBacklogVoice(const std::uint8_t* voice);
 
     // --- Buttons, choices and link words (ScnButtons.cpp) ---
 
@@ -258,13 +288,22 @@ public:
     void ResetButtonPlacement();
     void ClearLinks();
     void Hover(std::int32_t x, std::int32_t y);
+    void FocusButton(tagSBUTTON* button);
+    void UnfocusCurrent();
+    void DrawButtonNormal(tagSBUTTON* button);
+    void ClearButtons();
+    void RemoveButton(std::string_view caption);
+    void HighlightLink();
+    void UnhighlightLink();
+    // Whether a choice wait has anything the reader can choose: a script
+    // menu or a button the hover test can hit.
+    bool ChoiceSelectable() const;
     void SelectButton();
     void FocusNextButton();
     void FocusPrevButton();
     tagSBUTTON* FocusedButton() const;
     bool LinkHovered() const;
     // A left click on the hovered link word.
-    void ClickLink();
     void StepButtonAnims();
 
     // --- Picture layers (ScnLayers.cpp) ---
@@ -373,8 +412,11 @@ public:
     // --- Animation clips and slider buttons (ScnClips.cpp) ---
 
     void SliderRecord(const std::uint8_t* record);
-    void ClipStep();
+    void PlayClip(std::string_view name, char loop);
+    void ClipStep() { StepClip(); }
+    void StepClip();
     void StopClip();
+    void ClipFrameToUnit(TDIBUnit* unit);
 
     // ===== Services (the owner's, not owned) =====
     platform::Clock* Clock;
@@ -464,6 +506,39 @@ public:
     // The window index, the saved mode, the record counts and records, and
     // the menu value live here, where a save image finds them.
     tagSCNSTATE State{};
+
+    // The animation clip of mode 16.
+    std::string ClipName;
+    std::uint8_t ClipLoop = 0;
+    std::vector<std::uint8_t> ClipHeader;
+    std::uint32_t ClipStart = 0;
+    std::uint32_t ClipEntrySize = 0;
+    std::uint32_t ClipFrames = 0;
+    std::uint32_t ClipFrame = 0;
+    std::int32_t ClipWidth = 0;
+    std::int32_t ClipHeight = 0;
+    std::int32_t ClipRowSize = 0;
+    std::vector<std::uint8_t> ClipDecoded;
+    std::uint32_t ClipLastTime = 0;
+
+    // The backlog view.
+    struct VoiceFrame {
+        std::int32_t State = 0;  // 0 not shown, 1 shown, 2 highlighted
+        TRect Rect;              // left and top inside, right and bottom outside
+        std::array<std::uint8_t, 20> Voice{};
+    };
+    static constexpr std::size_t MaxVoiceFrames = 32;
+    std::vector<VoiceFrame> VoiceFrames;
+    std::int32_t HoveredFrame = -1;
+    // The first line shown and its largest value; the scroll bar's slider
+    // (item 2) follows them when the menu has one.
+    std::int32_t HistoryValue = 0;
+    std::int32_t HistoryMax = 0;
+    std::int32_t HistoryRows = 20;
+    std::array<std::uint8_t, 20> ReplayedVoice{};
+    // The scroll bar draws over this surface of its own, so "Work" stays
+    // what the script menu and the buttons restore from.
+    TDIBUnit* HistoryUnit = nullptr;
 
     // Control commands.
     std::uint8_t InstantTransition = 0;

@@ -35,6 +35,14 @@ inline std::int32_t I32(const std::uint8_t* record, std::size_t at) {
     return static_cast<std::int32_t>(platform::LoadU32(record + at));
 }
 
+// The text at 'at', moving 'at' past its zero: the next field of a record
+// of several texts.
+inline std::string_view NextText(const std::uint8_t* record, std::size_t& at) {
+    const std::string_view text = Text(record, at);
+    at += text.size() + 1;
+    return text;
+}
+
 inline std::uint32_t U32(const std::uint8_t* record, std::size_t at) { return platform::LoadU32(record + at); }
 
 // The second text of a record: the one after the zero of the text at 'at';
@@ -59,13 +67,7 @@ std::string_view FieldText(const char (&field)[N]) {
 
 template <std::size_t N>
 void SetField(char (&field)[N], std::string_view text) {
-    std::size_t n = 0;
-    while (n < text.size()) {
-        const std::size_t width =
-            platform::IsSjisLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
-        if (n + width > N - 1) break;
-        n += width;
-    }
-    std::memcpy(field, text.data(), n);
-    std::memset(field + n, 0, N - n);
+    const std::string_view cut = platform::SjisFit(text, N - 1);
+    std::memcpy(field, cut.data(), cut.size());
+    std::memset(field + cut.size(), 0, N - cut.size());
 }

@@ -77,6 +77,7 @@ void TScnPlay::NameRecord(const std::uint8_t* record) {
     }
 
     Speaker = name;
+    AddHistoryName(name, VoiceRec.data());
 
     if (!Frameless) {
         // The plate's picture is found again whenever it is drawn: the set

@@ -99,6 +99,17 @@ void ScnDriver::UseScripts(const fixtures::ScriptArchiveWriter& archive, bool lo
     if (loadNameTables) Player->LoadNameTables();
 }
 
+void ScnDriver::UseData(const fixtures::ArcgWriter& archive) {
+    const std::string path = Dir / "Pelmira.arc";
+    ASSERT_TRUE(archive.WriteTo(path));
+    auto arc = std::make_unique<TArcLoad>(Messages);
+    ASSERT_TRUE(arc->Open(path));
+    Player->DataArc = std::move(arc);
+    // The owner has the message window's wait icons loaded before any game
+    // starts; without them every new game would ask the archive for them.
+    if (!Box.FindBal("CURSOR")) Box.LoadBal(platform::NoFileHandle, "CURSOR");
+}
+
 void ScnDriver::UseScenario(std::u8string_view source, bool loadNameTables) {
     Scenario = fixtures::AssembleScenario(source);
     UseScripts(fixtures::ScriptArchiveWriter(Scenario), loadNameTables);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/Arcload.h"
+#include "tests/fixtures/ArcgWriter.h"
 #include "graphics/DibBox.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessSound.h"
@@ -76,6 +77,10 @@ public:
     // The sound calls since the last call, queries left out.
     std::vector<std::string> TakeSound();
     void Key(std::uint16_t key);
+
+    // Writes the archive into the test folder and hands it to the player as
+    // its data archive.
+    void UseData(const fixtures::ArcgWriter& archive);
 
     // The lines logged since the last call.
     std::vector<std::string> Take();
