@@ -1,6 +1,7 @@
 #include "scenario/ScnPlay.h"
 
 #include "graphics/DibBox.h"
+#include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,36 @@ TEST_F(BacklogFixture, TheWheelTowardTheReaderAdvancesTheTextWhileTheBacklogIsCl
     p.Mode = TScnPlay::ModeWaitReader;
     p.HistoryScrollDown();
     EXPECT_EQ(p.Mode, TScnPlay::ModeRun);
+}
+
+} // namespace
+
+namespace {
+
+// The speaker's record writes the backlog's name line with the voice that
+// came just before it, so a replay from the backlog finds the voice.
+TEST(BacklogNameLineTest, TheSpeakerRecordWritesTheNameLineWithThePendingVoice) {
+    ScnDriver d{200, 100};
+    TScnPlay& p = *d.Player;
+    // A window to type into (no glyphs: nothing is drawn).
+    d.Box.NewLayout();
+    d.UseScenario(fixtures::Utf8(u8R"(file start
+voice 3 500 1000
+speaker "ミナ"
+text "やあ/c"
+end
+)"),
+                  false);
+    p.Hooks.ReturnToOwner.Clear();
+    d.Start("start");
+    ASSERT_TRUE(d.RunUntil([&] { return p.Mode == TScnPlay::ModeLineWait; }, 40, "the line"));
+    ASSERT_EQ(p.BacklogCount, 2);
+    const std::uint8_t* entry = p.GetHistory(0);
+    const std::string name = "%【ミナ】";
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(entry)), name);
+    EXPECT_EQ(entry[name.size() + 1], '#');
+    EXPECT_EQ(std::memcmp(entry + name.size() + 2, Voice(500, 1000).data(), 20), 0);
+    EXPECT_EQ(Entry(p, 1), "やあ/c");
 }
 
 } // namespace
