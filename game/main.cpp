@@ -5,8 +5,9 @@
 int main(int argc, char** argv) {
     const char* folder = argc > 1 ? argv[1] : ".";
     std::fprintf(stderr,
-                 "pelmira: the game cannot start yet: this build has the graphics layer but "
-                 "not the scenario player or the game shell (game folder: %s)\n",
+                 "pelmira: the game cannot start yet: this build has the graphics layer, the "
+                 "sound and movie services and the scenario player, but not the game shell "
+                 "that opens the window and runs them (game folder: %s)\n",
                  folder);
     return 1;
 }
