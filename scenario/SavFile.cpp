@@ -280,9 +280,8 @@ bool Read(std::span<const std::uint8_t> data, SaveImage& image, std::string* why
         if (end == 0) return Refuse(why, "stored records");
         s.Windows[i].AppendPosition = end;
     }
-    for (std::int32_t i = s.WindowCount; i < tagSCNSTATE::MaxWindows; ++i)
-        s.Windows[i].AppendPosition = std::max<std::uint32_t>(WalkStored(s.Windows[i]),
-                                                              offsetof(tagWINDOWREC, Stored));
+    // The records past the count are not in use; a new window clears its
+    // record before it is used.
 
     image.FileName = in.FixedString(FileNameSize);
     image.Pc = in.U32();
