@@ -13,6 +13,8 @@ void TScnPlay::Advance() {
     }
     if (Mode == ModeLineWait || Mode == ModeCornerWait) {
         EraseClickIcon();
+        // The corner wait shows the page-wait icon: it goes too.
+        if (Mode == ModeCornerWait) ErasePageIcon();
         Mode = ModeWaitReader;
     } else if (Mode == ModePageWait) {
         ErasePageIcon();

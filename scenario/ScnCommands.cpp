@@ -177,12 +177,15 @@ int TScnPlay::CommandRecord(const std::uint8_t* record) {
     case 43:
         BeginWait(ModeAnimWait, 1);
         return 0;
+    case 44:
+        HideWindows();
+        return 0;
     case 45:
         BeginWait(ModeVoiceWait, 0);
         return 0;
     default:
         // The image sets (18, 19), the script menus (21 to 23), the window
-        // fade (25), the clips (35) and hiding the windows (44) come with
+        // fade (25) and the clips (35) come with
         // their own roles; 4 is the ENDIF marker the block skips look for;
         // the rest do nothing.
         return 0;

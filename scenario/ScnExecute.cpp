@@ -43,7 +43,7 @@ bool TScnPlay::Execute() {
             Hooks.Number(scnrecord::I16(record, 2));
             break;
         case 'L':
-            if (Frameless && DibBox) DibBox->CopyUnit(DibBox->BackBuffer.get(), Bg);
+            if (Frameless) CopyScreen(nullptr, Bg);
             SelectWindow(scnrecord::Text(record, 2));
             window = CurrentWindow;
             break;

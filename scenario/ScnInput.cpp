@@ -3,6 +3,7 @@
 #include "graphics/MenuMan.h"
 #include "graphics/TextLayout.h"
 #include "platform/AppEvents.h"
+#include "scenario/ScnButton.h"
 
 #include <algorithm>
 
@@ -119,7 +120,19 @@ void TScnPlay::ProcessClick() {
             return;
         }
         if (LinkHovered()) {
-            ClickLink();
+            // A link word answers the click and never advances the text.
+            if (Hooks.Link) {
+                // The wait's icon comes down first: the owner may draw over the screen.
+                if (Mode == ModeLineWait || Mode == ModeCornerWait) {
+                    EraseClickIcon();
+                    if (CurrentLayout) ++CurrentLayout->Row;
+                } else if (Mode == ModePageWait) {
+                    ErasePageIcon();
+                    if (CurrentLayout) CurrentLayout->Row = 0;
+                }
+                const std::string word = HoveredLink->Text;
+                Hooks.Link(word);
+            }
             return;
         }
         Advance();
@@ -132,7 +145,9 @@ void TScnPlay::ProcessClick() {
 }
 
 void TScnPlay::KeyDown(std::uint16_t key, std::uint32_t) {
-    if (!Running || BacklogOpen) return;
+    // While the shell's own screens are up the player is suspended and its
+    // keys belong to them; only Ctrl's release (KeyUp) still ends skipping.
+    if (!Running || BacklogOpen || Suspended) return;
     if (key == vk::Control) {
         if (Hidden) return;
         StartCtrlSkip();

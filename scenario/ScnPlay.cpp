@@ -89,7 +89,7 @@ void TScnPlay::ResetForNewGame() {
     SwallowClick = 0;
 
     ClearBacklog();
-    MusicTrack = 0;
+    CurrentBGM = 0;
     ReleaseImages();
 
     MessageColour = 15;
@@ -191,7 +191,7 @@ bool TScnPlay::ModeStep() {
     switch (Mode) {
     case ModeWaitReader:
         if (SkippingThisFrame) NextMessage();
-        if (VoicePlaying()) return false;
+        if (IsVoicePlaying()) return false;
         if (AutoMode) {
             Countdown = 4;
             Mode = ModeCountdown;
@@ -245,7 +245,7 @@ bool TScnPlay::ModeStep() {
         WaitIconCorner();
         return false;
     case ModeVoiceWait:
-        if (!VoicePlaying()) {
+        if (!IsVoicePlaying()) {
             Mode = ModeWaitReader;
             Advance();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/Rect.h"
 #include "scenario/ScnHooks.h"
 #include "scenario/ScnState.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@ class TArcLoad;
 class TDIBBox;
 class TDIBUnit;
 class TMenuMan;
+class TMBF;
 struct SOANM;
 struct tagTXTLAYOUT;
 struct tagSBUTTON;
@@ -203,6 +206,14 @@ public:
     void ClearScene();
     void MainWindowCheck();
     void OpenFirstWindow();
+    // Control command 44: the windows leave the screen, their records stay.
+    void HideWindows();
+    // X := Y between screen-sized units (none: the back buffer); a copy into
+    // the back buffer marks all of it for the window.
+    void CopyScreen(TDIBUnit* dst, TDIBUnit* src);
+    // Every change of the window-shown byte goes through here, so the owner's
+    // message-window menu always follows it.
+    void SetWindowShown(std::uint8_t shown);
 
     // --- Typewriter and waits (ScnTypewriter.cpp) ---
 
@@ -214,11 +225,22 @@ public:
     void SetupWaitIcons();
     void EraseClickIcon();
     void ErasePageIcon();
+    void DrawTextLine(tagTXTLAYOUT* layout);
+    void DrawTaggedText(tagTXTLAYOUT* layout, const char* text);
 
     // --- Speaker name and face (ScnSpeaker.cpp) ---
 
-    void SpeakerRecord(const std::uint8_t* record);
+    void SpeakerRecord(const std::uint8_t* record) { NameRecord(record); }
+    void NameRecord(const std::uint8_t* record);
     void DrawNameAndFace();
+    void LoadFace(tagTXTLAYOUT* layout, std::string_view name);
+    void RestoreNamePlate(std::string_view text);
+    // The "NAMES" image set, looked up at each use: the script may free it
+    // or load it at any time.
+    TMBF* NamesSet() const;
+    // What lies under the name plate and the face is taken again at the next
+    // drawing (the window or the screen under them changed).
+    void InvalidateNameUnder();
 
     // --- Backlog (ScnBacklog.cpp) ---
 
@@ -273,8 +295,18 @@ public:
     void VoiceRecord(const std::uint8_t* record);
     void DropPendingVoice();
     void StopVoice();
-    bool VoicePlaying();
+    bool IsVoicePlaying();
     void StopAllSound();
+    void StopBGM();
+    void PlayBGM(std::int16_t track);
+    void FadeInBGM(std::int16_t track, std::int16_t speed);
+    void FadeOutBGM();
+    void StopAllSE();
+    void PlaySE(std::string_view name, std::int32_t volume, std::int8_t flag);
+    void PlaySystemSE(std::string_view name, std::int32_t volume);
+    void SetVoiceArchive(std::string_view path);
+    void ReplayVoice();
+    bool IsCharVoiceOff(std::int32_t c) const;
 
     // --- Animation clips and slider buttons (ScnClips.cpp) ---
 
@@ -448,10 +480,48 @@ public:
     // The end-of-script hook has been called for the present end; cleared
     // whenever a scenario starts running (an open or a load).
     bool EndReported = false;
-    // The music track playing, 0 for none.
-    std::int32_t MusicTrack = 0;
+    // The track last started by a script record or a load; 0 for none.
+    std::int32_t CurrentBGM = 0;
+    std::string VoiceArchive;
+    std::string VoiceArchive2;
+    // The payload of the last voice record; its first 20 bytes are the
+    // voice record the backlog keeps.
+    std::array<std::uint8_t, 253> VoiceRec{};
+
+    // The speaker of the lines now typed.
+    std::string Speaker;
+    // The picture of the "NAMES" set the plate shows, by name; empty for none.
+    std::string NamePicture;
+    // The screen under the text name plate and under the face, taken when
+    // they are first drawn on a window, so that drawing them again each
+    // step does not blend their soft edges over themselves.
+    std::unique_ptr<TDIBUnit> PlateUnder;
+    TRect PlateUnderRect;
+    std::unique_ptr<TDIBUnit> FaceUnder;
+    TRect FaceUnderRect;
+    // A wait for the reader has begun (its countdown is set); cleared when
+    // its icon is taken down.
+    bool WaitBegun = false;
 
 private:
+    TDIBUnit* SizedUnit(TDIBUnit* unit, std::int32_t width, std::int32_t height, std::string_view name);
+    void FillWindowUnit(tagTXTLAYOUT* layout);
+    void DrawFrame(tagTXTLAYOUT* layout);
+    void ForEachStoredRecord(const tagWINDOWREC& record,
+                             const std::function<void(const std::uint8_t*)>& draw) const;
+    // The two parts of a tag the typewriter and the tagged drawing share.
+    static const std::uint8_t* SkipLetters(const std::uint8_t* p, std::uint8_t closer);
+    // Draws a link word of n characters at the cursor and lists it; false
+    // when the text ended inside it.
+    bool TypeLinkWord(tagTXTLAYOUT* layout, const std::uint8_t*& p, int n);
+    void AddLinkWord(tagTXTLAYOUT* layout, std::string text, std::int32_t left, std::int32_t top);
+    void PlaceIcon(SOANM* icon, std::int32_t x, std::int32_t y);
+    // Takes the icon off the screen and marks it not drawn; the wait it
+    // belonged to is over.
+    void EraseIcon(SOANM* icon);
+    void EraseFace(tagTXTLAYOUT* layout);
+    void EndPageWait(tagTXTLAYOUT* layout);
+
     // One mode step; true when another pass is asked for.
     bool ModeStep();
     // The end-of-script hook, once for each end of the script.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ByteReader.h"
+#include "platform/ShiftJis.h"
 
 #include <cstdint>
 #include <cstring>
@@ -36,4 +37,35 @@ inline std::int32_t I32(const std::uint8_t* record, std::size_t at) {
 
 inline std::uint32_t U32(const std::uint8_t* record, std::size_t at) { return platform::LoadU32(record + at); }
 
+// The second text of a record: the one after the zero of the text at 'at';
+// empty when the first text runs to the record's end.
+inline std::string_view TextAfter(const std::uint8_t* record, std::size_t at) {
+    const std::string_view first = Text(record, at);
+    const std::size_t next = at + first.size() + 1;
+    if (next >= record[0]) return {};
+    return Text(record, next);
+}
+
 } // namespace scnrecord
+
+// The fixed text fields of the state block: zero-terminated, never written
+// past their end; a longer text is cut before the character that would not
+// fit, so no half of a double-byte character is left behind.
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+    const void* zero = std::memchr(field, 0, N);
+    return {field, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : N};
+}
+
+template <std::size_t N>
+void SetField(char (&field)[N], std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size()) {
+        const std::size_t width =
+            platform::IsSjisLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
+        if (n + width > N - 1) break;
+        n += width;
+    }
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
+}

@@ -63,7 +63,7 @@ std::vector<std::uint8_t> TScnPlay::BuildSaveImage() {
 
     // The one change a save makes to the game: the track is kept where the
     // load finds it.
-    Registers[VariableCount - 1] = static_cast<std::int16_t>(MusicTrack);
+    Registers[VariableCount - 1] = static_cast<std::int16_t>(CurrentBGM);
     image.Registers = Registers;
     image.Flags = Flags;
     image.BacklogNext = BacklogNext;

@@ -1,7 +1,8 @@
 #include "scenario/ScnPlay.h"
 
+#include "graphics/TextLayout.h"
 #include "platform/AppEvents.h"
-
+#include "tests/fixtures/Units.h"
 #include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
@@ -93,11 +94,14 @@ TEST(ScnExecuteTest, MessageNumbersMarkTheReadBitmap) {
 }
 
 TEST(ScnExecuteTest, AMessageNumberStartsAWindowRecordAndANewPage) {
+    // A framed window to type into (no glyphs: nothing is drawn).
+    const auto frame = fixtures::MakeUnit(4, 4, 32);
     ScnDriver d;
+    d.Box.NewLayout()->FrameUnit = frame.get();
     Begin(d, u8R"(
         file start
         msg 1
-        text "あ"
+        text "あ/c"
         msg 2
         text "い"
     )");
@@ -107,8 +111,8 @@ TEST(ScnExecuteTest, AMessageNumberStartsAWindowRecordAndANewPage) {
     ASSERT_EQ(window, &d.Player->State.Windows[0]);
     EXPECT_EQ(window->StoredCount, 1);
     EXPECT_EQ(d.Player->MessageBuffer[1], 0x09);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d.Player->MessageBuffer[2])), "あ");
-    d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeWaitReader; }, 10, "the wait after the text");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d.Player->MessageBuffer[2])), "あ/c");
+    d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeLineWait; }, 10, "the wait after the text");
     d.Click();
     d.Frame();
     EXPECT_EQ(d.Player->State.WindowCount, 1);

@@ -27,11 +27,13 @@ int Reg(const ScnDriver& d, int n) { return d.Player->Registers[static_cast<std:
 
 TEST(ScnPlayTest, ASmallScenarioPlaysFromStartToEnd) {
     ScnDriver d;
+    // A window to type into (no glyphs: nothing is drawn).
+    d.Box.NewLayout();
     d.UseScenario(u8R"(
         file start
         title "第一話"
         msg 1
-        text "はじめまして。"
+        text "はじめまして。/c"
         flag 1 on
         call @sub:greet
         if flag 1 on
@@ -40,7 +42,7 @@ TEST(ScnPlayTest, ASmallScenarioPlaysFromStartToEnd) {
         countdown 2
         host "イベントモード"
         msg 2
-        text "またね。"
+        text "またね。/c"
         end
         file sub
         label greet
@@ -50,20 +52,22 @@ TEST(ScnPlayTest, ASmallScenarioPlaysFromStartToEnd) {
         var SYS.STAGE = 1
     )");
     d.Start("start");
-    EXPECT_EQ(d.Take(), (Lines{"toggled 0"}));
+    EXPECT_EQ(d.Take(), (Lines{"toggled 0", "shown 0"}));
     // The first text waits for the reader.
-    ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeWaitReader; }, 5, "the first wait"));
+    ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeLineWait; }, 40, "the first wait"));
     d.Frames(10);
     EXPECT_EQ(Reg(d, 1), 0);
     d.Click();
     // The countdown, then the second text.
     ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeCountdown; }, 2, "the countdown"));
-    ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeWaitReader; }, 6, "the second wait"));
+    ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeLineWait; }, 40, "the second wait"));
     EXPECT_EQ(*d.Player->FindVariable("SYS.STAGE"), 10);
     d.Key(platform::vk::Return);
     ASSERT_TRUE(d.RunToEnd(5));
-    EXPECT_EQ(d.Take(), (Lines{"flag 1", "file sub", "label greet", "register 1", "register 2",
-                               "host イベントモード", "end 0"}));
+    // The frameless page begins: the script file, the window shown, the main-window check.
+    EXPECT_EQ(d.Take(), (Lines{"file start", "shown 1", "mainwindow", "wait", "flag 1", "file sub", "label greet",
+                               "register 1", "register 2",
+                               "host イベントモード", "wait", "end 0"}));
     EXPECT_EQ(Reg(d, 2), 1);
     EXPECT_EQ(d.Player->Title, "第一話");
     EXPECT_EQ(d.Player->ReadBitmap[0], 0x06);
@@ -96,6 +100,8 @@ TEST(ScnPlayTest, AnIdlePlayerRunsNoScriptButPresentsARaisedRequest) {
         ScnDriver d;
         d.UseScenario(u8"file start\nreg 1 = 1\nend\n", false);
         d.Start("start");
+        // The new game's cleared screen is presented at the first update.
+        d.Player->RedrawRequest = 0;
         c.Set(*d.Player);
         d.Frame();
         EXPECT_EQ(d.Repaints, 0);
@@ -156,7 +162,7 @@ TEST(ScnPlayTest, ResetForNewGameClearsTheGameButNotTheVariables) {
     d.Player->Skip = d.Player->AutoMode = d.Player->Hidden = 1;
     d.Take();
     d.Player->ResetForNewGame();
-    EXPECT_EQ(d.Take(), (Lines{"toggled 0"}));
+    EXPECT_EQ(d.Take(), (Lines{"toggled 0", "shown 0"}));
     const tagSCNSTATE zero{};
     EXPECT_EQ(std::memcmp(&d.Player->State, &zero, sizeof zero), 0);
     EXPECT_EQ(d.Player->CurrentWindow, nullptr);

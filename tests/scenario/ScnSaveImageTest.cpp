@@ -5,6 +5,7 @@
 #include "platform/ByteReader.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnButton.h"
+#include "tests/scenario/ReadingFixture.h"
 #include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
@@ -23,36 +24,42 @@ namespace {
 using testsupport::ScnDriver;
 using Bytes = std::vector<std::uint8_t>;
 
+// Played as the file "start" of a small game's windows.
 constexpr std::u8string_view Scenario = u8R"(
-    file start
     title "第一話"
+    window イベント
     msg 1
-    text "はじめまして。"
+    speaker ミナ
+    text "あい/p"
     call sub
     msg 3
-    text "おわり。"
+    text "う/p"
     end
     label sub
     msg 2
-    text "なかで。"
+    text "いあ/p"
     return
     file other
     msg 9
-    text "べつ。"
+    text "あ/p"
     end
 )";
+
+void PlayTo(testsupport::Reading& r) {
+    r.Play(Scenario);
+    ASSERT_TRUE(r.D.RunUntil([&] { return r.D.Player->Mode == TScnPlay::ModePageWait; }, 20, "the first wait"));
+}
 
 // A player stopped at its first text, with a game's worth of state put in
 // place: variables, music, backlog, a window page, one overlay of each kind
 // and buttons of several kinds, a slider among them.
-void Prepare(ScnDriver& d) {
-    d.UseScenario(Scenario);
-    d.Start("start");
-    ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeWaitReader; }, 5, "the first wait"));
+void Prepare(testsupport::Reading& r) {
+    ScnDriver& d = r.D;
+    PlayTo(r);
     TScnPlay& p = *d.Player;
     p.Registers[7] = -300;
     p.Flags[12] = 1;
-    p.MusicTrack = 5;
+    p.CurrentBGM = 5;
     p.BacklogNext = 3;
     p.BacklogCount = 3;
     std::memcpy(p.Backlog.data() + 64, "line", 4);
@@ -120,13 +127,12 @@ void SetStateI32(Bytes& f, std::size_t field, std::int32_t v) {
 }
 
 TEST(ScnSaveImageTest, TheSizeGrowsBy132ForEachCallLevel) {
-    ScnDriver d;
-    d.UseScenario(Scenario);
-    d.Start("start");
-    ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == TScnPlay::ModeWaitReader; }, 5, "the first wait"));
+    testsupport::Reading r;
+    ScnDriver& d = r.D;
+    PlayTo(r);
     EXPECT_EQ(SaveTo(d, d.Dir / "Saves/Pelmira1.Sav").size(), 115116u);
     d.Click();
-    ASSERT_TRUE(d.RunUntil([&] { return d.Player->CallStack.size() == 1 && d.Player->Mode == 0; }, 20, "the call"));
+    ASSERT_TRUE(d.RunUntil([&] { return d.Player->CallStack.size() == 1 && d.Player->Mode == TScnPlay::ModePageWait; }, 20, "the call"));
     const Bytes inCall = SaveTo(d, d.Dir / "Saves/Pelmira2.Sav");
     ASSERT_EQ(inCall.size(), 115116u + 132u);
     EXPECT_EQ(StateI32(inCall, offsetof(tagSCNSTATE, CallDepth)), 2);
@@ -136,8 +142,9 @@ TEST(ScnSaveImageTest, TheSizeGrowsBy132ForEachCallLevel) {
 }
 
 TEST(ScnSaveImageTest, ASaveLoadsInAFreshPlayerAndSavesTheSameBytes) {
-    ScnDriver a;
-    Prepare(a);
+    testsupport::Reading ra;
+    ScnDriver& a = ra.D;
+    Prepare(ra);
     a.Box.SetColour(3, PaletteEntry{1, 2, 3, 0});
     const Fingerprint before = Take(*a.Player);
     const Bytes first = SaveTo(a, a.Dir / "Saves/Pelmira1.Sav");
@@ -148,8 +155,10 @@ TEST(ScnSaveImageTest, ASaveLoadsInAFreshPlayerAndSavesTheSameBytes) {
     // Live buttons only, the slider left out.
     EXPECT_EQ(StateI32(first, offsetof(tagSCNSTATE, ButtonCount)), 2);
 
-    ScnDriver b;
-    b.UseScenario(Scenario);
+    testsupport::Reading rb;
+    ScnDriver& b = rb.D;
+    rb.UseData();
+    b.UseScenario(std::u8string(u8"file start\n") + std::u8string(Scenario), false);
     b.Take();
     b.TakeSound();
     ASSERT_TRUE(b.Player->LoadGame(a.Dir / "Saves/Pelmira1.Sav"));
@@ -160,7 +169,7 @@ TEST(ScnSaveImageTest, ASaveLoadsInAFreshPlayerAndSavesTheSameBytes) {
     EXPECT_NE(std::find(log.begin(), log.end(), "toggled 1"), log.end());
     const std::vector<std::string> sound = b.TakeSound();
     EXPECT_NE(std::find(sound.begin(), sound.end(), "VL_PlayWSM(5)"), sound.end());
-    EXPECT_EQ(p.MusicTrack, 5);
+    EXPECT_EQ(p.CurrentBGM, 5);
     // The colours come back, and the colour values drawn with follow them.
     EXPECT_EQ(b.Box.Colours()[3].Red, 3);
     EXPECT_EQ(b.Box.ColourRefs()[3], 0x010203u);
@@ -170,7 +179,7 @@ TEST(ScnSaveImageTest, ASaveLoadsInAFreshPlayerAndSavesTheSameBytes) {
     EXPECT_EQ(p.Registers[7], -300);
     EXPECT_EQ(p.Flags[12], 1);
     EXPECT_EQ(p.BacklogCount, 3);
-    EXPECT_EQ(p.Mode, TScnPlay::ModeWaitReader);
+    EXPECT_EQ(p.Mode, TScnPlay::ModePageWait);
     EXPECT_EQ(p.Running, 1);
     EXPECT_EQ(p.Suspended, 0);
     EXPECT_EQ(p.SwallowClick, 1);
@@ -182,9 +191,15 @@ TEST(ScnSaveImageTest, ASaveLoadsInAFreshPlayerAndSavesTheSameBytes) {
 
     const Bytes second = SaveTo(b, b.Dir / "Saves/Pelmira1.Sav");
     ASSERT_EQ(second.size(), first.size());
-    // The archive's date is the only field that may differ.
-    const auto diff = std::mismatch(first.begin() + 8, first.end(), second.begin() + 8);
-    EXPECT_EQ(diff.first, first.end()) << "first difference at " << (diff.first - first.begin());
+    // The archive's date may differ, and the thumbnail: the redraw need not
+    // equal the typed screen.
+    const auto same = [&](std::size_t from, std::size_t to) {
+        const auto diff = std::mismatch(first.begin() + from, first.begin() + to, second.begin() + from);
+        EXPECT_EQ(diff.first, first.begin() + to) << "first difference at " << (diff.first - first.begin());
+    };
+    same(0, 4);
+    same(savfile::TitleOffset, savfile::ThumbOffset);
+    same(savfile::RegistersOffset, first.size());
 
     // The click that chose the slot is swallowed.
     b.Click();
@@ -192,9 +207,42 @@ TEST(ScnSaveImageTest, ASaveLoadsInAFreshPlayerAndSavesTheSameBytes) {
     EXPECT_EQ(p.Pc, 5u);
 }
 
+TEST(ScnSaveImageTest, AGameSavedMidPageLoadsInAFreshPlayerToTheSameScreen) {
+    // No background picture: the layers come back through their own role.
+    testsupport::Reading ra;
+    ra.UseData();
+    ra.D.UseScenario(std::u8string(u8"file start\n") + std::u8string(Scenario), false);
+    ra.D.Start("start");
+    ASSERT_TRUE(ra.D.RunUntil([&] { return ra.D.Player->Mode == TScnPlay::ModePageWait; }, 20, "the page wait"));
+    ra.D.Player->EraseClickIcon();
+    ra.D.Player->ErasePageIcon();
+    const auto typed = testsupport::Reading::Copy(ra.Back());
+    ASSERT_TRUE(ra.D.Player->SaveGame(ra.D.Dir / "Saves/Pelmira3.Sav"));
+
+    testsupport::Reading rb;
+    rb.UseData();
+    rb.D.UseScenario(std::u8string(u8"file start\n") + std::u8string(Scenario), false);
+    ASSERT_TRUE(rb.D.Player->LoadGame(ra.D.Dir / "Saves/Pelmira3.Sav"));
+    rb.D.Player->EraseClickIcon();
+    rb.D.Player->ErasePageIcon();
+    EXPECT_TRUE(testsupport::SamePixels(*typed, rb.Back()));
+    EXPECT_EQ(rb.D.Player->WindowShown, 1);
+    EXPECT_EQ(rb.D.Player->Frameless, 0);
+    EXPECT_EQ(rb.D.Player->CurrentLayout, rb.Event);
+    // The reader goes on from the page: the click that chose the slot is
+    // swallowed, the next one runs the call.
+    rb.D.Frame();
+    rb.D.Click();
+    rb.D.Frame();
+    EXPECT_TRUE(rb.D.Player->CallStack.empty());
+    rb.D.Click();
+    ASSERT_TRUE(rb.D.RunUntil([&] { return rb.D.Player->CallStack.size() == 1; }, 20, "the call"));
+}
+
 TEST(ScnSaveImageTest, ASaveWritesTheButtonsAsTheyAreOnScreen) {
-    ScnDriver d;
-    Prepare(d);
+    testsupport::Reading r;
+    ScnDriver& d = r.D;
+    Prepare(r);
     TScnPlay& p = *d.Player;
     // Shuffled, then one removed: the placing's records are stale.
     std::swap(p.Buttons[0]->X, p.Buttons[2]->X);
@@ -209,8 +257,9 @@ TEST(ScnSaveImageTest, ASaveWritesTheButtonsAsTheyAreOnScreen) {
 }
 
 TEST(ScnSaveImageTest, ADamagedFileIsRefusedAndTheGameGoesOnUntouched) {
-    ScnDriver d;
-    Prepare(d);
+    testsupport::Reading r;
+    ScnDriver& d = r.D;
+    Prepare(r);
     const Bytes good = SaveTo(d, d.Dir / "good.Sav");
     struct Case {
         const char* what;
@@ -272,12 +321,11 @@ TEST(ScnSaveImageTest, ADamagedFileIsRefusedAndTheGameGoesOnUntouched) {
 }
 
 TEST(ScnSaveImageTest, ACallEntryIsCheckedAgainstItsOwnFile) {
-    ScnDriver d;
-    d.UseScenario(Scenario);
-    d.Start("start");
-    ASSERT_TRUE(d.RunUntil([&] { return d.Player->Mode == 0; }, 5, "the first wait"));
+    testsupport::Reading r;
+    ScnDriver& d = r.D;
+    PlayTo(r);
     d.Click();
-    ASSERT_TRUE(d.RunUntil([&] { return d.Player->CallStack.size() == 1 && d.Player->Mode == 0; }, 20, "the call"));
+    ASSERT_TRUE(d.RunUntil([&] { return d.Player->CallStack.size() == 1 && d.Player->Mode == TScnPlay::ModePageWait; }, 20, "the call"));
     Bytes f = SaveTo(d, d.Dir / "call.Sav");
     ASSERT_TRUE(d.Player->LoadGame(d.Dir / "call.Sav"));
     ASSERT_EQ(d.Player->CallStack.size(), 1u);
@@ -287,7 +335,7 @@ TEST(ScnSaveImageTest, ACallEntryIsCheckedAgainstItsOwnFile) {
     d.Click();  // swallowed
     d.Frame();
     d.Click();
-    ASSERT_TRUE(d.RunUntil([&] { return d.Player->CallStack.empty() && d.Player->Mode == 0; }, 20, "the return"));
+    ASSERT_TRUE(d.RunUntil([&] { return d.Player->CallStack.empty() && d.Player->Mode == TScnPlay::ModePageWait; }, 20, "the return"));
     EXPECT_GT(d.Player->Pc, ret);
     for (const auto& [name, offset] : {std::pair{"other", 20u}, std::pair{"gone", 0u}}) {
         Bytes g = f;
@@ -300,8 +348,9 @@ TEST(ScnSaveImageTest, ACallEntryIsCheckedAgainstItsOwnFile) {
 }
 
 TEST(ScnSaveImageTest, ModesTheImageDoesNotCarryResumeAsRunning) {
-    ScnDriver d;
-    Prepare(d);
+    testsupport::Reading r;
+    ScnDriver& d = r.D;
+    Prepare(r);
     const Bytes good = SaveTo(d, d.Dir / "good.Sav");
     for (const std::int32_t mode : {3, 4, 13, 14, 16, 17, 10, 99}) {
         Bytes f = good;
@@ -314,7 +363,7 @@ TEST(ScnSaveImageTest, ModesTheImageDoesNotCarryResumeAsRunning) {
 
 TEST(ScnSaveImageTest, TheThumbnailIsTheFiveToOneAverageOfMsgBottomUp) {
     ScnDriver d(800, 600);
-    d.UseScenario(Scenario);
+    d.UseScenario(std::u8string(u8"file start\n") + std::u8string(Scenario));
     d.Start("start");
     TDIBUnit* msg = d.Player->Msg;
     ASSERT_NE(msg, nullptr);
@@ -402,8 +451,9 @@ TEST(ScnSaveImageTest, ThePreviewKeepsWholeRecordsAStepByteCanWalk) {
 }
 
 TEST(ScnSaveImageTest, AnUnwritableFolderFailsTheSaveAndKeepsTheOldSlot) {
-    ScnDriver d;
-    Prepare(d);
+    testsupport::Reading r;
+    ScnDriver& d = r.D;
+    Prepare(r);
     const std::string folder = fixtures::UnwritableFolder(d.Dir);
     EXPECT_FALSE(d.Player->SaveGame(folder + "/Saves/Pelmira1.Sav"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/Saves/Pelmira1.Sav"));
