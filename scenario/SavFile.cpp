@@ -1,6 +1,7 @@
 #include "scenario/SavFile.h"
 
 #include "platform/ByteReader.h"
+#include "platform/Files.h"
 #include "platform/ShiftJis.h"
 
 #include <algorithm>
@@ -161,6 +162,31 @@ bool Refuse(std::string* why, const char* what) {
 }
 
 } // namespace
+
+std::string SlotPath(int n) { return "Saves\\Pelmira" + std::to_string(n) + ".Sav"; }
+
+int AutoSaveSlot() {
+    constexpr int first = 21;
+    constexpr int last = 24;
+    for (int n = first; n <= last; ++n)
+        if (!platform::FileExists(SlotPath(n))) return n;
+    int best = first;
+    std::uint32_t oldest = 0;
+    bool found = false;
+    for (int n = first; n <= last; ++n) {
+        const platform::FileHandle handle = platform::FileOpenRead(SlotPath(n));
+        // A slot that cannot be opened is not a candidate.
+        if (handle == platform::NoFileHandle) continue;
+        const auto date = static_cast<std::uint32_t>(platform::FilePackedDate(handle));
+        platform::FileClose(handle);
+        if (!found || date < oldest) {
+            best = n;
+            oldest = date;
+            found = true;
+        }
+    }
+    return best;
+}
 
 bool KnownMode(std::int32_t mode) {
     switch (mode) {

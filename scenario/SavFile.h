@@ -115,6 +115,13 @@ std::array<std::uint8_t, PreviewSize> BuildPreview(std::span<const std::string> 
 // 0 when they do not walk (a length 0 or one past the area).
 std::uint32_t WalkStored(const tagWINDOWREC& window);
 
+// The game's name of slot n: "Saves\Pelmira" + n + ".Sav".
+std::string SlotPath(int n);
+
+// The slot an automatic save goes into: the first of 21 to 24 without a
+// file, else the one with the oldest file date (the lower on equal dates).
+int AutoSaveSlot();
+
 // True for a mode of the player's table.
 bool KnownMode(std::int32_t mode);
 

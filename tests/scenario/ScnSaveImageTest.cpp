@@ -469,4 +469,26 @@ TEST(ScnSaveImageTest, AnUnwritableFolderFailsTheSaveAndKeepsTheOldSlot) {
     std::filesystem::permissions(slots, std::filesystem::perms::owner_all);
 }
 
+TEST(ScnSaveImageTest, AnAutomaticSaveTakesTheFirstFreeSlotElseTheOldest) {
+    fixtures::TempDir dir;
+    std::filesystem::create_directories(dir / "Saves");
+    fixtures::ScopedCurrentDirectory here(dir.Path());
+    const auto put = [&](int n, int daysAgo) {
+        const std::string path = dir / ("Saves/Pelmira" + std::to_string(n) + ".Sav");
+        dir.Write("Saves/Pelmira" + std::to_string(n) + ".Sav", Bytes{1});
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::hours(24 * daysAgo));
+    };
+    EXPECT_EQ(savfile::SlotPath(7), "Saves\\Pelmira7.Sav");
+    EXPECT_EQ(savfile::AutoSaveSlot(), 21);
+    put(21, 1);
+    put(23, 1);
+    EXPECT_EQ(savfile::AutoSaveSlot(), 22);
+    put(22, 3);
+    put(24, 3);
+    EXPECT_EQ(savfile::AutoSaveSlot(), 22);
+    put(21, 9);
+    EXPECT_EQ(savfile::AutoSaveSlot(), 21);
+}
+
 } // namespace
