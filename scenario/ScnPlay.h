@@ -52,7 +52,9 @@ struct tagCALLDATA {
 // backlog (ScnBacklog.cpp), buttons, choices and links (ScnButtons.cpp),
 // picture layers (ScnLayers.cpp), transitions (ScnTransitions.cpp), effects
 // (ScnEffects.cpp), overlays (ScnOverlays.cpp), sound (ScnSound.cpp), clips
-// and sliders (ScnClips.cpp), and the save image.
+// and sliders (ScnClips.cpp), and the save image (ScnSaveImage.cpp, with the
+// slot format in SavFile.cpp and the other roles' restore steps in
+// ScnSaveRestore.cpp).
 class TScnPlay {
 public:
     // The player's modes.

@@ -7,6 +7,7 @@
 #include "graphics/Stretch.h"
 #include "graphics/TextLayout.h"
 #include "platform/Files.h"
+#include "platform/ShiftJis.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnButton.h"
 
@@ -19,9 +20,11 @@
 
 namespace {
 
+// A record's text field: whole characters only, and its closing zero.
 void CopyField(char* field, std::size_t size, std::string_view text) {
+    const std::string_view kept = platform::SjisFit(text.substr(0, text.find('\0')), size - 1);
     std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+    std::memcpy(field, kept.data(), kept.size());
 }
 
 // The mode a load resumes in: a state the image does not carry (a running

@@ -247,11 +247,16 @@ TEST(ScnSaveImageTest, ASaveWritesTheButtonsAsTheyAreOnScreen) {
     // Shuffled, then one removed: the placing's records are stale.
     std::swap(p.Buttons[0]->X, p.Buttons[2]->X);
     p.Buttons.erase(p.Buttons.begin());
+    // A target longer than its field keeps whole characters and its zero.
+    std::string target;
+    for (int i = 0; i < 70; ++i) target += "ア";
+    p.Buttons[1]->Target = target;
     savfile::SaveImage image;
     ASSERT_TRUE(savfile::Read(p.BuildSaveImage(), image));
     ASSERT_EQ(image.State.ButtonCount, 1);
     EXPECT_EQ(image.State.Buttons[0].X, 1);
     EXPECT_STREQ(image.State.Buttons[0].Caption, "Pic");
+    EXPECT_EQ(std::string(image.State.Buttons[0].Target), target.substr(0, 126));
     EXPECT_EQ(image.State.Buttons[1].Kind, 0);
     EXPECT_STREQ(image.State.Buttons[1].Caption, "");
 }
