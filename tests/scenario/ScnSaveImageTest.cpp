@@ -5,6 +5,7 @@
 #include "platform/ByteReader.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnButton.h"
+#include "tests/fixtures/SlotFileWriter.h"
 #include "tests/scenario/ReadingFixture.h"
 #include "tests/scenario/ScnDriver.h"
 
@@ -494,6 +495,46 @@ TEST(ScnSaveImageTest, AnAutomaticSaveTakesTheFirstFreeSlotElseTheOldest) {
     EXPECT_EQ(savfile::AutoSaveSlot(), 22);
     put(21, 9);
     EXPECT_EQ(savfile::AutoSaveSlot(), 21);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScnSaveImageTest, TheReaderFindsEveryFieldWhereTheTableHasIt) {
+    fixtures::SlotFile slot;
+    slot.Title = "T";
+    slot.Pc = 17;
+    slot.Calls = {{"a", 4}, {"b", 9}};
+    slot.Mode = 12;
+    slot.MenuValue = -3;
+    slot.Register5 = -2;
+    slot.Stored = {{6, 0x25, 'N', 'a', 'm', 0}, {5, 0x09, 'h', 'i', 0}};
+    slot.ButtonCaption = "Yes";
+    slot.MenuName = "m";
+    const Bytes f = fixtures::WriteSlotFile(slot);
+    savfile::SaveImage image;
+    std::string why;
+    ASSERT_TRUE(savfile::Read(f, image, &why)) << why;
+    EXPECT_EQ(image.Title, "T");
+    EXPECT_EQ(image.Pc, 17u);
+    ASSERT_EQ(image.Calls.size(), 2u);
+    EXPECT_EQ(image.Calls[1].FileName, "b");
+    EXPECT_EQ(image.Calls[1].Offset, 9u);
+    EXPECT_EQ(image.State.SavedMode, 12);
+    EXPECT_EQ(image.State.MenuValue, -3);
+    EXPECT_EQ(image.Registers[5], -2);
+    EXPECT_EQ(image.State.Windows[0].StoredCount, 2);
+    EXPECT_EQ(image.State.Windows[0].AppendPosition, 141u + 11u);
+    EXPECT_STREQ(image.State.Buttons[0].Caption, "Yes");
+    EXPECT_EQ(image.MenuName, "m");
+    EXPECT_EQ(image.MenuActive, 1);
+    EXPECT_EQ(image.MenuX, 10);
+    EXPECT_EQ(image.MenuY, 20);
+    // The engine's writer gives the same bytes back.
+    EXPECT_EQ(savfile::Write(image), f);
+    for (const auto& [name, seed] : fixtures::SaveImageFuzzSeeds())
+        EXPECT_TRUE(savfile::Read(seed, image)) << name;
 }
 
 } // namespace
