@@ -25,7 +25,11 @@ void TScnPlay::RestoreScriptMenu(const std::string& name, std::uint8_t active, s
     if (!ScriptMenu1) return;
     ScriptMenu1->Name = name;
     ScriptMenu1->HitTest(x, y);
-    ScriptMenu1->SetActive(active != 0);
+    ScriptMenu1->Draw();
+    // The windows drawn next restore from "Bg": the menu's base lies there.
+    if (TDIBUnit* base = ScriptMenu1->GetBase(); base && DibBox && Bg) DibBox->Draw(Bg, base, 0, 0);
+    // The selection hook belongs to the script menus' role.
+    if (!active) ScriptMenu1->SetActive(false);
 }
 
 void TScnPlay::RedrawWindowRecord(tagWINDOWREC& window) {

@@ -2,9 +2,11 @@
 
 #include "graphics/DibBox.h"
 #include "graphics/DibUnit.h"
+#include "graphics/MenuMan.h"
 #include "platform/ByteReader.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnButton.h"
+#include "tests/fixtures/MenuSetWriter.h"
 #include "tests/fixtures/SlotFileWriter.h"
 #include "tests/scenario/ReadingFixture.h"
 #include "tests/scenario/ScnDriver.h"
@@ -535,6 +537,52 @@ TEST(ScnSaveImageTest, TheReaderFindsEveryFieldWhereTheTableHasIt) {
     EXPECT_EQ(savfile::Write(image), f);
     for (const auto& [name, seed] : fixtures::SaveImageFuzzSeeds())
         EXPECT_TRUE(savfile::Read(seed, image)) << name;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScnSaveImageTest, AnOpenScriptMenuComesBackWithItsLastPointAndItsBaseInBg) {
+    const fixtures::Colour red{200, 0, 0, 255};
+    const Bytes set = fixtures::MenuSetWriter()
+                          .Base(fixtures::SolidPicture(20, 10, 24, 0, 0, red))
+                          .Item('N', "ok", fixtures::SolidPicture(8, 8, 24, 30, 30, fixtures::Colour{0, 200, 0, 255}))
+                          .Build();
+    const auto play = [&](testsupport::Reading& r) {
+        r.Data.Add("DATA", "menu.mbf", set);
+        r.UseData();
+        r.D.UseScenario(std::u8string(u8"file start\n") + std::u8string(Scenario), false);
+    };
+    testsupport::Reading ra;
+    play(ra);
+    ra.D.Start("start");
+    ASSERT_TRUE(ra.D.RunUntil([&] { return ra.D.Player->Mode == TScnPlay::ModePageWait; }, 20, "the page wait"));
+    TScnPlay& a = *ra.D.Player;
+    a.ScriptMenu1 = a.LoadMenu("data\\menu.mbf");
+    ASSERT_NE(a.ScriptMenu1, nullptr);
+    a.ScriptMenu1->Name = "menu.mbf";
+    a.ScriptMenu1->HitTest(33, 34);
+    a.ScriptMenu1->SetActive(false);
+    ASSERT_TRUE(a.SaveGame(ra.D.Dir / "menu.Sav"));
+
+    testsupport::Reading rb;
+    play(rb);
+    ASSERT_TRUE(rb.D.Player->LoadGame(ra.D.Dir / "menu.Sav"));
+    TScnPlay& b = *rb.D.Player;
+    ASSERT_NE(b.ScriptMenu1, nullptr);
+    EXPECT_EQ(b.ScriptMenu1->Name, "menu.mbf");
+    EXPECT_EQ(b.ScriptMenu1->LastX, 33);
+    EXPECT_EQ(b.ScriptMenu1->LastY, 34);
+    EXPECT_FALSE(b.ScriptMenu1->Active);
+    const std::uint8_t* px = b.Bg->GetRow(5) + 5 * b.Bg->BytesPerPixel;
+    EXPECT_EQ(px[2], 200);
+    // A menu the archive does not have is left out; the load goes on.
+    Bytes f = ra.D.Dir.Read("menu.Sav");
+    std::memcpy(&f[savfile::CallsOffset], "gone.mbf", 9);
+    rb.D.Dir.Write("gone.Sav", f);
+    ASSERT_TRUE(b.LoadGame(rb.D.Dir / "gone.Sav"));
+    EXPECT_EQ(b.ScriptMenu1, nullptr);
 }
 
 } // namespace
