@@ -53,7 +53,9 @@ struct tagCALLDATA {
 // backlog (ScnBacklog.cpp), buttons, choices and links (ScnButtons.cpp),
 // picture layers (ScnLayers.cpp), transitions (ScnTransitions.cpp), effects
 // (ScnEffects.cpp), overlays (ScnOverlays.cpp), sound (ScnSound.cpp), clips
-// and sliders (ScnClips.cpp), and the save image.
+// and sliders (ScnClips.cpp), and the save image (ScnSaveImage.cpp, with the
+// slot format in SavFile.cpp and the other roles' restore steps in
+// ScnSaveRestore.cpp).
 class TScnPlay {
 public:
     // The player's modes.
@@ -418,6 +420,29 @@ public:
     void StopClip();
     void ClipFrameToUnit(TDIBUnit* unit);
 
+    // --- The save image (ScnSaveImage.cpp; the slot format is SavFile.h) ---
+
+    // The image of the game in progress, also kept in SaveImage. Only
+    // register 1023 of the game changes: it receives the music track.
+    std::vector<std::uint8_t> BuildSaveImage();
+    // False when the slot file could not be written; an old file stays whole.
+    bool SaveGame(std::string_view path);
+    // False, with the running game untouched, when the file cannot be read
+    // or fails any check; the whole file and the script positions it names
+    // are checked before the game is cleared.
+    bool LoadGame(std::string_view path);
+    // The restore steps of a load that belong to the other roles
+    // (ScnSaveRestore.cpp): layer pictures into "Bg", the script menu, one
+    // window record drawn again, the current window's frame, name and face,
+    // overlays and buttons from their records, and the music track.
+    void RestoreLayerPictures();
+    void RestoreScriptMenu(const std::string& name, std::uint8_t active, std::int32_t x, std::int32_t y);
+    void RedrawWindowRecord(tagWINDOWREC& window);
+    void RestoreCurrentWindow();
+    void RestoreOverlays();
+    void RestoreButtons();
+    void RestartMusic(std::int32_t track);
+
     // ===== Services (the owner's, not owned) =====
     platform::Clock* Clock;
     platform::Sound* Sound;
@@ -691,6 +716,14 @@ private:
     bool PageEndRecord();
     bool HostCommandRecord(const std::uint8_t* record);
     bool LocatePicture(std::string_view name);
+
+    // The save image's reading: the slot file whole, the located script
+    // entry into a buffer of its own, that buffer made the script's, and the
+    // clearing of the running game.
+    static bool ReadSlotFile(std::string_view path, std::vector<std::uint8_t>& bytes);
+    bool ReadScriptEntry(std::vector<std::uint8_t>& out, std::size_t& length);
+    void UseScriptBuffer(std::vector<std::uint8_t> bytes, std::size_t length);
+    void ClearForLoad();
 
     // The file bytes, followed by zeros, so that every walk ends at a 0
     // length however the data ends.

@@ -45,6 +45,22 @@ bool TScnPlay::LoadLocatedScript() {
     return true;
 }
 
+bool TScnPlay::ReadScriptEntry(std::vector<std::uint8_t>& out, std::size_t& length) {
+    return ScriptArc && ReadLocatedEntry(*ScriptArc, out, length);
+}
+
+void TScnPlay::UseScriptBuffer(std::vector<std::uint8_t> bytes, std::size_t length) {
+    if (bytes.size() > Script.size()) {
+        Script = std::move(bytes);
+    } else {
+        std::copy_n(bytes.begin(), length, Script.begin());
+    }
+    Script[length] = 0;
+    Capacity = std::max(Capacity, Script.size() - 1);
+    ScriptLength = length;
+    LabelsIndexed = false;
+}
+
 void TScnPlay::LoadNameTables() {
     if (!ScriptArc) return;
     const auto load = [this](const char* name, std::vector<std::uint8_t>& table, bool& present) {
