@@ -58,6 +58,26 @@ TEST(ScnExecuteTest, ALoopThatNeverWaitsGivesTheFrameBack) {
     }
 }
 
+// Each jump into another file reads it from the archive: a loop of them
+// gives the frame back after a hundred reads rather than a million records.
+TEST(ScnExecuteTest, ALoopOfJumpsBetweenFilesGivesTheFrameBackSoon) {
+    for (const char* loop : {"jump @other:b\nfile other\nlabel b\njump @start:a",
+                             "call @other:b\njump a\nfile other\nlabel b\nreturn"}) {
+        SCOPED_TRACE(loop);
+        ScnDriver d;
+        Begin(d, std::string("file start\nlabel a\n") + loop + "\n");
+        for (int frame = 0; frame < 2; ++frame) {
+            d.Frame();
+            const auto reads = std::count_if(d.Log.begin(), d.Log.end(),
+                                             [](const std::string& line) { return line.starts_with("file "); });
+            EXPECT_GT(reads, 0);
+            EXPECT_LE(reads, TScnPlay::FrameRecordBudget / TScnPlay::ScriptLoadRecords);
+            EXPECT_EQ(d.Player->Mode, TScnPlay::ModeRun);
+            d.Log.clear();
+        }
+    }
+}
+
 TEST(ScnExecuteTest, MessageNumbersMarkTheReadBitmap) {
     ScnDriver d;
     d.Player->ReadOnlySkip = 1;
