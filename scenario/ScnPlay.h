@@ -83,6 +83,10 @@ public:
     // opens the archive and reads the whole file, so a loop of jumps between
     // files gives the frame back after a hundred of them, not a million.
     static constexpr std::uint32_t ScriptLoadRecords = 10000;
+    // Calls open at once; a call beyond them is not made, as one whose
+    // target is missing, so a script that calls without returning cannot
+    // grow the stack until memory runs out.
+    static constexpr std::size_t MaxCallDepth = 1024;
 
     // The clock and the sound service are the owner's and outlive the player.
     TScnPlay(platform::Clock& clock, platform::Sound& sound);

@@ -168,6 +168,7 @@ void TScnPlay::JumpRecord(const std::uint8_t* record) {
         return;
     }
     target.remove_prefix(1);
+    if (CallStack.size() >= MaxCallDepth) return;
     CallStack.push_back(tagCALLDATA{FileName, Pc});
     const std::size_t depth = CallStack.size();
     // A call whose target is not there must not leave its entry behind, or

@@ -78,6 +78,20 @@ TEST(ScnExecuteTest, ALoopOfJumpsBetweenFilesGivesTheFrameBackSoon) {
     }
 }
 
+// A script that calls without ever returning stops growing its stack at
+// the bound; the refused call goes on after itself, and returns still unwind
+// every call that was made.
+TEST(ScnExecuteTest, CallsThatNeverReturnStopAtTheDepthBound) {
+    ScnDriver d;
+    Begin(d, "file start\nlabel a\ncall a\nreg 1 += 1\ncountdown 1\nreturn\n");
+    d.Frame();
+    EXPECT_EQ(d.Player->CallStack.size(), TScnPlay::MaxCallDepth);
+    EXPECT_EQ(Reg(d, 1), 1);
+    d.Frames(3);
+    EXPECT_LT(d.Player->CallStack.size(), TScnPlay::MaxCallDepth);
+    EXPECT_GT(Reg(d, 1), 1);
+}
+
 TEST(ScnExecuteTest, MessageNumbersMarkTheReadBitmap) {
     ScnDriver d;
     d.Player->ReadOnlySkip = 1;
