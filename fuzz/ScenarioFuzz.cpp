@@ -51,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         TScnPlay player(clock, sound);
         player.SetDIBBox(&box);
-        player.FrameBudget = 20000;
+        // Enough for any script that waits; a loop that never does runs the
+        // whole budget every frame, and 120 frames of it must stay well
+        // inside the second an input may take under the sanitizers.
+        player.FrameBudget = 5000;
         player.ReadOnlySkipSwitch = 1;
         int hostCalls = 0;
         player.Hooks.HostCommand = decltype(player.Hooks.HostCommand)::Function(&hostCalls, &Host);

@@ -21,8 +21,9 @@ std::vector<SeedSource>& Sources() {
 namespace {
 
 // Seeds stay small: the fuzzer's speed falls with the length of its inputs,
-// and a few KB show every part of these formats.
-constexpr std::size_t MaxSeedBytes = 8192;
+// and a few KB show every part of these formats. The largest is the system
+// data file, which has its fixed 9728 bytes.
+constexpr std::size_t MaxSeedBytes = 10240;
 
 } // namespace
 

@@ -32,9 +32,11 @@ std::uint64_t TX04LongestStream(std::uint64_t outputBytes) { return TX04HeaderSi
 
 // The rows of a picture, or false when they would not fit the largest
 // picture the game can have (checked without overflowing for any header).
+// A row wider than that is refused even when there are no rows: the unit
+// keeps its stride in 32 bits.
 bool PictureRowBytes(std::int64_t stride, std::int64_t height, std::size_t& rows) {
     const std::uint64_t limit = MaxPictureBytes - PictureSpareBytes;
-    if (stride < 0 || height < 0) return false;
+    if (stride < 0 || height < 0 || static_cast<std::uint64_t>(stride) > limit) return false;
     if (stride != 0 && static_cast<std::uint64_t>(height) > limit / static_cast<std::uint64_t>(stride))
         return false;
     rows = static_cast<std::size_t>(stride * height);

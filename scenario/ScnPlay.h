@@ -85,6 +85,14 @@ public:
     // this many records (or mode steps), staying in mode 1, so that the
     // window stays alive; the next update goes on where it stopped.
     static constexpr std::uint32_t FrameRecordBudget = 1000000;
+    // What a script file read from the archive costs of that budget: a lookup
+    // opens the archive and reads the whole file, so a loop of jumps between
+    // files gives the frame back after a hundred of them, not a million.
+    static constexpr std::uint32_t ScriptLoadRecords = 10000;
+    // Calls open at once; a call beyond them is not made, as one whose
+    // target is missing, so a script that calls without returning cannot
+    // grow the stack until memory runs out.
+    static constexpr std::size_t MaxCallDepth = 1024;
 
     // The clock and the sound service are the owner's and outlive the player.
     TScnPlay(platform::Clock& clock, platform::Sound& sound);
@@ -696,6 +704,8 @@ private:
     // Reads the located entry of the script archive into the buffer. Every
     // load of the buffer goes through here: it drops the label index.
     bool LoadLocatedScript();
+    // The archive lookup of a script file, charged to the frame's budget.
+    bool LocateScript(std::string_view file);
     // The length of the record at an offset; 0 at the end of the data.
     std::uint32_t RecordLength(std::uint32_t offset) const;
     // Copies the record at an offset into a zero-filled 256-byte buffer, so a

@@ -34,6 +34,13 @@ bool ReadLocatedEntry(TArcLoad& arc, std::vector<std::uint8_t>& out, std::size_t
 
 } // namespace
 
+bool TScnPlay::LocateScript(std::string_view file) {
+    FrameRecords = FrameRecords > std::numeric_limits<std::uint32_t>::max() - ScriptLoadRecords
+                       ? std::numeric_limits<std::uint32_t>::max()
+                       : FrameRecords + ScriptLoadRecords;
+    return ScriptArc && ScriptArc->Locate(file);
+}
+
 bool TScnPlay::LoadLocatedScript() {
     std::size_t length = 0;
     if (!ReadLocatedEntry(*ScriptArc, Script, length)) return false;
@@ -92,7 +99,7 @@ void TScnPlay::OpenScenario(std::string_view file) {
     Countdown = 0;
     // Only a file that is there becomes the current one, so a save made
     // afterwards names a file that can be loaded.
-    if (!ScriptArc || !ScriptArc->Locate(file)) return;
+    if (!LocateScript(file)) return;
     const std::int32_t index = ScriptArc->FileNo;
     if (!LoadLocatedScript()) return;
     FileName = std::string(file);
@@ -129,7 +136,7 @@ bool TScnPlay::GotoTarget(std::string_view target) {
     // The owner hears of the file before it is looked for.
     const std::string fileName(file);
     Hooks.ScriptFile(fileName);
-    if (!ScriptArc || !ScriptArc->Locate(fileName)) return false;
+    if (!LocateScript(fileName)) return false;
     const std::int32_t index = ScriptArc->FileNo;
     if (!LoadLocatedScript()) return false;
     FileName = fileName;
@@ -177,6 +184,7 @@ void TScnPlay::JumpRecord(const std::uint8_t* record) {
         return;
     }
     target.remove_prefix(1);
+    if (CallStack.size() >= MaxCallDepth) return;
     CallStack.push_back(tagCALLDATA{FileName, Pc});
     const std::size_t depth = CallStack.size();
     // A call whose target is not there must not leave its entry behind, or
@@ -204,7 +212,7 @@ void TScnPlay::Return() {
     }
     // A return into the file that is loaded finds it as it was read.
     if (entry.FileName != FileName || ScriptLength == 0) {
-        if (!ScriptArc || !ScriptArc->Locate(entry.FileName)) return;
+        if (!LocateScript(entry.FileName)) return;
         if (!LoadLocatedScript()) return;
         FileName = entry.FileName;
     }

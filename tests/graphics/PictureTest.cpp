@@ -233,6 +233,7 @@ Bytes Cut(Bytes b, std::size_t size) {
 Bytes Bm24() { return fixtures::WriteBM(fixtures::MakeTestPicture(6, 5, 24)); }
 Bytes Bc24() { return fixtures::WriteBC(fixtures::MakeTestPicture(6, 5, 24)); }
 Bytes Bm8() { return fixtures::WriteBM(fixtures::MakeTestPicture(6, 5, 8)); }
+Bytes Bm32() { return fixtures::WriteBM(fixtures::MakeTestPicture(6, 5, 32)); }
 std::size_t TxAt(const Bytes& b) { return platform::LoadU32(&b[10]); }
 
 TEST_F(PictureTest, DamagedFilesLeaveTheUnitAsItWas) {
@@ -245,6 +246,8 @@ TEST_F(PictureTest, DamagedFilesLeaveTheUnitAsItWas) {
         {"negative width", [] { return WithU32(Bm24(), 14 + 4, static_cast<std::uint32_t>(-6)); }},
         {"negative height (top-down)", [] { return WithU32(Bm24(), 14 + 8, static_cast<std::uint32_t>(-5)); }},
         {"huge width", [] { return WithU32(Bm24(), 14 + 4, 0x7FFFFFFF); }},
+        {"huge width over no rows", [] { return WithU32(WithU32(Bm24(), 14 + 4, 0x7FFFFFFF), 14 + 8, 0); }},
+        {"32-bit row past 2^31 bytes over no rows", [] { return WithU32(WithU32(Bm32(), 14 + 4, 0x7FFF0001), 14 + 8, 0); }},
         {"huge size", [] { return WithU32(WithU32(Bm24(), 14 + 4, 60000), 14 + 8, 60000); }},
         {"data offset past the data", [] { Bytes b = Bm24(); return WithU32(b, 10, static_cast<std::uint32_t>(b.size())); }},
         {"BM pixels cut short", [] { Bytes b = Bm24(); return Cut(b, b.size() - 1); }},

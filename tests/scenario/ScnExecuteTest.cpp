@@ -59,6 +59,40 @@ TEST(ScnExecuteTest, ALoopThatNeverWaitsGivesTheFrameBack) {
     }
 }
 
+// Each jump into another file reads it from the archive: a loop of them
+// gives the frame back after a hundred reads rather than a million records.
+TEST(ScnExecuteTest, ALoopOfJumpsBetweenFilesGivesTheFrameBackSoon) {
+    for (const char* loop : {"jump @other:b\nfile other\nlabel b\njump @start:a",
+                             "call @other:b\njump a\nfile other\nlabel b\nreturn"}) {
+        SCOPED_TRACE(loop);
+        ScnDriver d;
+        Begin(d, std::string("file start\nlabel a\n") + loop + "\n");
+        for (int frame = 0; frame < 2; ++frame) {
+            d.Frame();
+            const auto reads = std::count_if(d.Log.begin(), d.Log.end(),
+                                             [](const std::string& line) { return line.starts_with("file "); });
+            EXPECT_GT(reads, 0);
+            EXPECT_LE(reads, TScnPlay::FrameRecordBudget / TScnPlay::ScriptLoadRecords);
+            EXPECT_EQ(d.Player->Mode, TScnPlay::ModeRun);
+            d.Log.clear();
+        }
+    }
+}
+
+// A script that calls without ever returning stops growing its stack at
+// the bound; the refused call goes on after itself, and returns still unwind
+// every call that was made.
+TEST(ScnExecuteTest, CallsThatNeverReturnStopAtTheDepthBound) {
+    ScnDriver d;
+    Begin(d, "file start\nlabel a\ncall a\nreg 1 += 1\ncountdown 1\nreturn\n");
+    d.Frame();
+    EXPECT_EQ(d.Player->CallStack.size(), TScnPlay::MaxCallDepth);
+    EXPECT_EQ(Reg(d, 1), 1);
+    d.Frames(3);
+    EXPECT_LT(d.Player->CallStack.size(), TScnPlay::MaxCallDepth);
+    EXPECT_GT(Reg(d, 1), 1);
+}
+
 TEST(ScnExecuteTest, MessageNumbersMarkTheReadBitmap) {
     ScnDriver d;
     d.Player->ReadOnlySkip = 1;
