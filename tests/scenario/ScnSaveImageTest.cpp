@@ -6,6 +6,7 @@
 #include "platform/ByteReader.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnButton.h"
+#include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/MenuSetWriter.h"
 #include "tests/fixtures/SlotFileWriter.h"
 #include "tests/scenario/ReadingFixture.h"
@@ -87,7 +88,8 @@ void Prepare(testsupport::Reading& r) {
     p.State.MenuValue = 42;
     const auto add = [&](const char* cap, std::int32_t kind, std::int32_t x) {
         auto b = std::make_unique<tagSBUTTON>();
-        b->Name = "N";
+        // Names the loading player has: a layout pair and an image set.
+        b->Name = kind == 0 ? "イベント" : kind == 4 ? "DATA\\Pic.mbf" : "N";
         b->Caption = cap;
         b->Target = "T";
         b->X = x;
@@ -160,6 +162,10 @@ TEST(ScnSaveImageTest, ASaveLoadsInAFreshPlayerAndSavesTheSameBytes) {
 
     testsupport::Reading rb;
     ScnDriver& b = rb.D;
+    fixtures::MbfWriter pic;
+    pic.Add("focus", fixtures::MakeBmp(10, 10, 24, 1));
+    pic.Add("normal", fixtures::MakeBmp(10, 10, 24, 2));
+    rb.Data.Add("DATA", "Pic.mbf", pic.Build());
     rb.UseData();
     b.UseScenario(std::u8string(u8"file start\n") + std::u8string(Scenario), false);
     b.Take();
