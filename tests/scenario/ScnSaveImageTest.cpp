@@ -11,6 +11,10 @@
 #include "tests/fixtures/SlotFileWriter.h"
 #include "tests/scenario/ReadingFixture.h"
 #include "tests/scenario/ScnDriver.h"
+#include "tests/scenario/StageDriver.h"
+#include "tests/fixtures/BalWriter.h"
+#include "graphics/Arcload.h"
+#include "graphics/Soanm.h"
 
 #include <gtest/gtest.h>
 
@@ -589,6 +593,123 @@ TEST(ScnSaveImageTest, AnOpenScriptMenuComesBackWithItsLastPointAndItsBaseInBg) 
     rb.D.Dir.Write("gone.Sav", f);
     ASSERT_TRUE(b.LoadGame(rb.D.Dir / "gone.Sav"));
     EXPECT_EQ(b.ScriptMenu1, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+const fixtures::Pixel Grey{90, 90, 90, 0};
+const fixtures::Pixel Blue{200, 0, 0, 0};
+
+// An opaque 4 x 4 picture shown by every animation of the bundle and by its
+// pattern 0.
+std::vector<std::uint8_t> SquareBundle(std::uint32_t argb) {
+    fixtures::BalBundle b;
+    b.Images.push_back({true, 0, 0, 0, fixtures::MakeBankImage32(4, 4, std::vector<std::uint32_t>(16, argb))});
+    b.Patterns = {{"Dot", {{0, 0, 0}}}};
+    for (const char* name : {"Run", "Focus", "Chosen"}) b.Animations.push_back({name, {{1, 0, 2, {}}, {3, 0, 0, {}}}});
+    return fixtures::WriteBal(b);
+}
+
+// A scene of two layers and a rule picture, an animation overlay, an open
+// script menu and an animated choice, played by a player of its own.
+struct Stage {
+    testsupport::StageDriver D{64, 48};
+    fixtures::ArcgWriter Data;
+
+    Stage() {
+        D.AddFlat("BG", "A", 64, 48, Grey);
+        D.AddFlat("BG", "B", 8, 8, Blue);
+        D.AddRule("BG", "R", 64, 48, [](int x, int) { return static_cast<std::uint8_t>(x * 4); });
+        Data.Add("PAnm", "FY.bal", SquareBundle(0xFFFF0000));
+        Data.Add("DATA", "Btn.bal", SquareBundle(0xFF00FF00));
+        Data.Add("DATA", "menu.mbf",
+                 fixtures::MenuSetWriter()
+                     .Base(fixtures::SolidPicture(20, 10, 24, 0, 0, fixtures::Colour{0, 0, 200, 255}))
+                     .Item('N', "ok", fixtures::SolidPicture(8, 8, 24, 40, 30, fixtures::Colour{0, 200, 0, 255}))
+                     .Build());
+        EXPECT_TRUE(Data.WriteTo(D.Dir / "Pelmira.ARC"));
+        D.Player->DataArc = std::make_unique<TArcLoad>(D.Messages);
+        EXPECT_TRUE(D.Player->DataArc->Open(D.Dir / "Pelmira.ARC"));
+    }
+};
+
+constexpr std::u8string_view StageScenario = u8R"(file start
+picture 0 0 0 "BG\A"
+picture 1 10 5 "BG\B"
+picture 10 0 0 "BG\R"
+transition 0
+menu menu.mbf
+overlay A "FY.Run"
+button 30 20 "go" there anim Btn.bal
+waitchoice
+end
+label there
+reg 1 = 7
+end
+)";
+
+TEST(ScnSaveImageTest, AStagedSceneLoadsInAFreshPlayerAndPlayGoesOn) {
+    Stage a;
+    a.D.Play(StageScenario);
+    ASSERT_TRUE(a.D.RunUntil([&] { return a.D.Player->Mode == TScnPlay::ModeChoice; }, 20, "the choice"));
+    TScnPlay& pa = *a.D.Player;
+    ASSERT_EQ(pa.Buttons.size(), 1u);
+    ASSERT_NE(pa.ScriptMenu1, nullptr);
+    ASSERT_EQ(pa.State.OverlayCount, 1);
+    ASSERT_TRUE(pa.SaveGame(a.D.Dir / "Saves/Pelmira1.Sav"));
+
+    Stage b;
+    b.D.UseScenario(StageScenario, false);
+    b.D.OpenPictures();
+    TScnPlay& pb = *b.D.Player;
+    ASSERT_TRUE(pb.LoadGame(a.D.Dir / "Saves/Pelmira1.Sav"));
+    // The layers are read again into their units and composed into "Bg"
+    // where the transition put them.
+    for (int i : {0, 1}) {
+        ASSERT_NE(pb.LayerUnits[static_cast<std::size_t>(i)], nullptr) << i;
+        EXPECT_EQ(pb.LayerUnits[static_cast<std::size_t>(i)]->SourceName,
+                  pa.LayerUnits[static_cast<std::size_t>(i)]->SourceName);
+    }
+    EXPECT_EQ(fixtures::GetPixel(*pb.Bg, 12, 7), Blue);
+    EXPECT_EQ(fixtures::GetPixel(*pb.Bg, 40, 40), Grey);
+    // "Bg" of the loaded game is the saved one but for the menu's base, which
+    // the load lays into it at (0, 0).
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (x >= 20 || y >= 10) {
+                ASSERT_EQ(fixtures::GetPixel(*pb.Bg, x, y), fixtures::GetPixel(*pa.Bg, x, y)) << x << "," << y;
+            }
+    // The rule picture of slot 8 comes back for the wipes.
+    ASSERT_NE(pb.EffectUnit, nullptr);
+    EXPECT_EQ(pb.EffectUnit->SourceName, "BG\\R");
+    // The overlay's animation is read from the data archive again; its record
+    // is not appended a second time.
+    ASSERT_EQ(pb.Anims.size(), 1u);
+    EXPECT_EQ(pb.State.OverlayCount, 1);
+    // The menu selects through the player again.
+    ASSERT_NE(pb.ScriptMenu1, nullptr);
+    EXPECT_TRUE(static_cast<bool>(pb.ScriptMenu1->OnSelect));
+    // The animated choice reads its bundle in the fresh player and runs.
+    ASSERT_EQ(pb.Buttons.size(), 1u);
+    const tagSBUTTON& button = *pb.Buttons[0];
+    EXPECT_EQ(button.Kind, tagSBUTTON::KindAnim);
+    ASSERT_NE(button.Player, nullptr);
+    EXPECT_EQ(button.Player->PosX, 30);
+    EXPECT_EQ(button.Target, "there");
+    EXPECT_EQ(pb.Mode, TScnPlay::ModeChoice);
+    b.D.Frames(2);
+    EXPECT_EQ(b.D.Back(31, 21), (fixtures::Pixel{0, 255, 0, 0}));
+
+    // The click that chose the slot is swallowed; the choice then jumps.
+    b.D.Click(0, 31, 21);
+    b.D.Frame();
+    EXPECT_EQ(pb.Registers[1], 0);
+    pb.FocusNextButton();
+    pb.SelectButton();
+    ASSERT_TRUE(b.D.RunUntil([&] { return pb.Registers[1] == 7; }, 20, "the jump"));
+    EXPECT_TRUE(pb.Buttons.empty());
 }
 
 } // namespace
