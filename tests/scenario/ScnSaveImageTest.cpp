@@ -15,6 +15,8 @@
 #include "tests/fixtures/BalWriter.h"
 #include "graphics/Arcload.h"
 #include "graphics/Soanm.h"
+#include "graphics/Mbf.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -710,6 +712,53 @@ TEST(ScnSaveImageTest, AStagedSceneLoadsInAFreshPlayerAndPlayGoesOn) {
     pb.SelectButton();
     ASSERT_TRUE(b.D.RunUntil([&] { return pb.Registers[1] == 7; }, 20, "the jump"));
     EXPECT_TRUE(pb.Buttons.empty());
+}
+
+TEST(ScnSaveImageTest, PatternsPicturesAndPatternButtonsAreDrawnAgainFromTheirRecords) {
+    Stage a;
+    constexpr std::u8string_view scene = u8"file start\npicture 0 0 0 \"BG\\A\"\ntransition 0\ncountdown 100\nend\n";
+    a.D.Play(scene);
+    a.D.Frames(2);
+    TScnPlay& pa = *a.D.Player;
+    const auto overlay = [&](std::int16_t kind, const char* set, const char* item) {
+        tagOVERLAYREC& r = pa.State.Overlays[pa.State.OverlayCount++];
+        std::strcpy(r.SetName, set);
+        std::strcpy(r.ItemName, item);
+        r.Kind = kind;
+    };
+    overlay(0, "FX", "Dot");
+    overlay(1, "OV", "U1");
+    overlay(1, "Gone", "U1");  // a set the loading game lacks: nothing drawn
+    auto button = std::make_unique<tagSBUTTON>();
+    button->Kind = tagSBUTTON::KindPattern;
+    button->Name = "Btn.bal";
+    button->Target = "there";
+    button->X = 40;
+    button->Y = 30;
+    pa.Buttons.push_back(std::move(button));
+    pa.State.ButtonCount = 1;
+    ASSERT_TRUE(pa.SaveGame(a.D.Dir / "p.Sav"));
+
+    // The game's own bundle and image set are in the compositor; the
+    // button's bundle only in the data archive.
+    Stage b;
+    b.D.UseScenario(scene, false);
+    b.D.OpenPictures();
+    b.D.Dir.Write("fx.bal", SquareBundle(0xFFFF0000));
+    b.D.Box.LoadBal(platform::FileOpenRead(b.D.Dir / "fx.bal"), "FX");
+    fixtures::MbfWriter set;
+    set.Add("U1", fixtures::MakeBmp(4, 4, 24, 1, 20, 10));
+    ASSERT_TRUE(set.WriteTo(b.D.Dir / "ov.mbf"));
+    b.D.Box.LoadMBF(b.D.Dir / "ov.mbf", platform::FileOpenRead(b.D.Dir / "ov.mbf"), "OV");
+    TScnPlay& pb = *b.D.Player;
+    ASSERT_TRUE(pb.LoadGame(a.D.Dir / "p.Sav"));
+    EXPECT_EQ(b.D.Back(1, 1), (fixtures::Pixel{0, 0, 255, 0}));
+    EXPECT_EQ(b.D.Back(21, 11), fixtures::GetPixel(*b.D.Box.FindMBF("OV")->FindUnit("U1"), 1, 1));
+    EXPECT_EQ(b.D.Back(50, 20), Grey);
+    EXPECT_EQ(pb.State.OverlayCount, 3);
+    ASSERT_EQ(pb.Buttons.size(), 1u);
+    EXPECT_NE(pb.Buttons[0]->Bundle, nullptr);
+    EXPECT_EQ(b.D.Back(41, 31), (fixtures::Pixel{0, 255, 0, 0}));
 }
 
 } // namespace
