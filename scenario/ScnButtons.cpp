@@ -122,6 +122,10 @@ void TScnPlay::ButtonRecord(const std::uint8_t* record) {
     const char letter = rest.empty() ? 0 : rest[0];
     const std::string_view name = (letter == 'M' || letter == 'A' || letter == 'O') ? rest.substr(1) : rest;
     button->Name = std::string(name);
+    button->Kind = letter == 'M'   ? tagSBUTTON::KindImage
+                   : letter == 'A' ? tagSBUTTON::KindAnim
+                   : letter == 'O' ? tagSBUTTON::KindPattern
+                                   : tagSBUTTON::KindLayout;
 
     // The saved record is counted whether or not the button can be made.
     tagBUTTONREC* rec = nullptr;
@@ -130,76 +134,7 @@ void TScnPlay::ButtonRecord(const std::uint8_t* record) {
         *rec = tagBUTTONREC{};
         ++State.ButtonCount;
     }
-    bool made = false;
-
-    if (letter == 'M') {
-        button->Kind = tagSBUTTON::KindImage;
-        if (DataArc && DataArc->Locate(name)) {
-            TMBF* set = DibBox->LoadMBF(DataArc->FileName, DataArc->Handle, name);
-            DataArc->Reset();
-            TDIBUnit* normal = set->GetCount() > 1 ? set->HoldUnit(1) : nullptr;
-            TDIBUnit* focus = set->GetCount() > 1 ? set->HoldUnit(0) : nullptr;
-            if (normal && focus && normal->Pixels && focus->Pixels) {
-                button->Images = set;
-                DibBox->Draw(nullptr, normal, x + normal->X, y + normal->Y);
-                button->HitRect = {x + normal->X, y + normal->Y, x + normal->X + normal->Width,
-                                   y + normal->Y + normal->Height};
-                made = true;
-            } else {
-                // A set without both pictures cannot show the button.
-                DibBox->FreeMBF(set);
-            }
-        }
-    } else if (letter == 'A') {
-        button->Kind = tagSBUTTON::KindAnim;
-        TBal* bal = DibBox->FindBal(name);
-        if (!bal && DataArc && DataArc->Locate("DATA\\" + std::string(name))) {
-            bal = DibBox->LoadBal(DataArc->Handle, name);
-            DataArc->Reset();
-        }
-        if (bal) {
-            button->Bundle = bal;
-            button->Player = std::make_unique<SOANM>();
-            button->Player->SetBal(bal);
-            button->Player->PosX = x;
-            button->Player->PosY = y;
-            StartAnim(*button->Player, 0);
-            made = true;
-        }
-    } else if (letter == 'O') {
-        button->Kind = tagSBUTTON::KindPattern;
-        if (TBal* bal = DibBox->FindBal(name)) {
-            button->Bundle = bal;
-            DibBox->DrawPattern(nullptr, bal, 0, x, y);
-            made = true;
-        }
-    } else {
-        button->Kind = tagSBUTTON::KindLayout;
-        if (tagTXTLAYOUT* layout = DibBox->FindLayout(name)) {
-            tagTXTLAYOUT* focusLayout = DibBox->FindLayout(std::string(name) + "F");
-            if (!focusLayout) focusLayout = layout;
-            button->Layout = layout;
-            x = layout->FrameX + PlacementX;
-            y = layout->FrameY + PlacementY;
-            PlacementX = static_cast<std::int16_t>(PlacementX + PlacementStepX);
-            PlacementY = static_cast<std::int16_t>(PlacementY + PlacementStepY);
-            const std::string text(caption);
-            if (layout->FrameUnit && focusLayout->FrameUnit) {
-                button->NormalPicture = layout->FrameUnit->Clone();
-                button->FocusPicture = focusLayout->FrameUnit->Clone();
-                DibBox->DrawColour = CaptionShadowColour;
-                DibBox->DrawString(button->FocusPicture.get(), focusLayout, text.c_str());
-                DibBox->DrawColour = CaptionColour;
-                DibBox->DrawString(button->NormalPicture.get(), layout, text.c_str());
-                DibBox->DrawColour = 15;
-                button->HitRect = {x, y, x + button->NormalPicture->Width, y + button->NormalPicture->Height};
-            }
-            Captions.push_back(text);
-            UnfocusCurrent();
-            PutPanel(*DibBox, Work, button->NormalPicture.get(), x, y);
-            made = true;
-        }
-    }
+    const bool made = MakeButton(*button, x, y, false);
 
     button->X = x;
     button->Y = y;
@@ -218,6 +153,109 @@ void TScnPlay::ButtonRecord(const std::uint8_t* record) {
     }
     RedrawRequest = 1;
     Buttons.push_back(std::move(button));
+}
+
+// The pictures, player or bundle of a button of its kind at (x, y); false
+// when its layout, bundle or image set is missing. A '$' record places a
+// panel button by its layout and the placement; a restored one keeps the
+// place it was saved at, and a restored pattern button reads its bundle as
+// an animation button does, since a fresh game has not loaded it.
+bool TScnPlay::MakeButton(tagSBUTTON& button, std::int32_t& x, std::int32_t& y, bool restoring) {
+    const std::string& name = button.Name;
+    if (button.Kind == tagSBUTTON::KindImage) {
+        if (!DataArc || !DataArc->Locate(name)) return false;
+        TMBF* set = DibBox->LoadMBF(DataArc->FileName, DataArc->Handle, name);
+        DataArc->Reset();
+        TDIBUnit* normal = set->GetCount() > 1 ? set->HoldUnit(1) : nullptr;
+        TDIBUnit* focus = set->GetCount() > 1 ? set->HoldUnit(0) : nullptr;
+        if (!normal || !focus || !normal->Pixels || !focus->Pixels) {
+            // A set without both pictures cannot show the button.
+            DibBox->FreeMBF(set);
+            return false;
+        }
+        button.Images = set;
+        DibBox->Draw(nullptr, normal, x + normal->X, y + normal->Y);
+        button.HitRect = {x + normal->X, y + normal->Y, x + normal->X + normal->Width, y + normal->Y + normal->Height};
+        return true;
+    }
+    if (button.Kind == tagSBUTTON::KindAnim) {
+        TBal* bal = ButtonBundle(name);
+        if (!bal) return false;
+        button.Bundle = bal;
+        button.Player = std::make_unique<SOANM>();
+        button.Player->SetBal(bal);
+        button.Player->PosX = x;
+        button.Player->PosY = y;
+        StartAnim(*button.Player, 0);
+        return true;
+    }
+    if (button.Kind == tagSBUTTON::KindPattern) {
+        TBal* bal = restoring ? ButtonBundle(name) : DibBox->FindBal(name);
+        if (!bal) return false;
+        button.Bundle = bal;
+        DibBox->DrawPattern(nullptr, bal, 0, x, y);
+        return true;
+    }
+    tagTXTLAYOUT* layout = DibBox->FindLayout(name);
+    if (!layout) return false;
+    tagTXTLAYOUT* focusLayout = DibBox->FindLayout(name + "F");
+    if (!focusLayout) focusLayout = layout;
+    button.Layout = layout;
+    if (!restoring) {
+        x = layout->FrameX + PlacementX;
+        y = layout->FrameY + PlacementY;
+        PlacementX = static_cast<std::int16_t>(PlacementX + PlacementStepX);
+        PlacementY = static_cast<std::int16_t>(PlacementY + PlacementStepY);
+    }
+    const std::string& text = button.Caption;
+    if (layout->FrameUnit && focusLayout->FrameUnit) {
+        button.NormalPicture = layout->FrameUnit->Clone();
+        button.FocusPicture = focusLayout->FrameUnit->Clone();
+        DibBox->DrawColour = CaptionShadowColour;
+        DibBox->DrawString(button.FocusPicture.get(), focusLayout, text.c_str());
+        DibBox->DrawColour = CaptionColour;
+        DibBox->DrawString(button.NormalPicture.get(), layout, text.c_str());
+        DibBox->DrawColour = 15;
+        button.HitRect = {x, y, x + button.NormalPicture->Width, y + button.NormalPicture->Height};
+    }
+    Captions.push_back(text);
+    UnfocusCurrent();
+    PutPanel(*DibBox, Work, button.NormalPicture.get(), x, y);
+    return true;
+}
+
+TBal* TScnPlay::ButtonBundle(std::string_view name) {
+    TBal* bal = DibBox->FindBal(name);
+    if (!bal && DataArc && DataArc->Locate("DATA\\" + std::string(name))) {
+        bal = DibBox->LoadBal(DataArc->Handle, name);
+        DataArc->Reset();
+    }
+    return bal;
+}
+
+void TScnPlay::RestoreButtons() {
+    if (!DibBox) return;
+    const std::int32_t count = std::clamp(State.ButtonCount, 0, tagSCNSTATE::MaxButtons);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const tagBUTTONREC& r = State.Buttons[i];
+        auto button = std::make_unique<tagSBUTTON>();
+        button->Name = std::string(r.Name, ::strnlen(r.Name, sizeof r.Name));
+        button->Caption = std::string(r.Caption, ::strnlen(r.Caption, sizeof r.Caption));
+        button->Target = std::string(r.Target, ::strnlen(r.Target, sizeof r.Target));
+        // Kinds the game does not know come back as layout-pair buttons.
+        button->Kind = r.Kind == tagSBUTTON::KindPattern || r.Kind == tagSBUTTON::KindAnim ||
+                               r.Kind == tagSBUTTON::KindImage
+                           ? r.Kind
+                           : tagSBUTTON::KindLayout;
+        std::int32_t x = r.X;
+        std::int32_t y = r.Y;
+        if (!MakeButton(*button, x, y, true)) continue;
+        button->X = x;
+        button->Y = y;
+        if (button->Kind != tagSBUTTON::KindImage) button->HitRect = TRect{r.Left, r.Top, r.Right, r.Bottom};
+        Buttons.push_back(std::move(button));
+    }
+    RedrawRequest = 1;
 }
 
 void TScnPlay::SelectRecord(const std::uint8_t* record) {

@@ -54,10 +54,7 @@ TDIBUnit* TScnPlay::SetLayer(std::string_view name, int x, int y, int layer) {
     if (layer == 0) MarkCGSeen(name, PictureArc->FileNo);
 
     if (layer == EffectLayerNumber) {
-        if (EffectUnit) DibBox->FreeUnit(EffectUnit);
-        EffectUnit = DibBox->LoadUnit(PictureArc->Handle, "EFF");
-        PictureArc->Close();
-        EffectUnit->SourceName = std::string(name);
+        LoadLayerUnit(name, layer);
         tagLAYERREC& rec = State.Layers[EffectSlot];
         rec.Mode = 1;
         rec.X = static_cast<std::int16_t>(x);
@@ -79,10 +76,7 @@ TDIBUnit* TScnPlay::SetLayer(std::string_view name, int x, int y, int layer) {
         for (int i = 1; i < 8; ++i) ClearLayer(i);
     }
     const auto slot = static_cast<std::size_t>(layer);
-    if (LayerUnits[slot]) DibBox->FreeUnit(LayerUnits[slot]);
-    LayerUnits[slot] = DibBox->LoadUnitSized(PictureArc->Handle, PictureArc->Size, "PIC" + std::to_string(layer));
-    PictureArc->Close();
-    LayerUnits[slot]->SourceName = std::string(name);
+    LoadLayerUnit(name, layer);
     tagLAYERREC& rec = State.Layers[slot];
     rec.Mode = 1;
     rec.X = static_cast<std::int16_t>(x);
@@ -90,6 +84,42 @@ TDIBUnit* TScnPlay::SetLayer(std::string_view name, int x, int y, int layer) {
     CopyName(rec.PictureName, name);
     HideWindowRecords(true);
     return LayerUnits[slot];
+}
+
+// The picture located last goes into the layer's unit; the record is the
+// caller's.
+TDIBUnit* TScnPlay::LoadLayerUnit(std::string_view name, int layer) {
+    if (layer == EffectLayerNumber) {
+        if (EffectUnit) DibBox->FreeUnit(EffectUnit);
+        EffectUnit = DibBox->LoadUnit(PictureArc->Handle, "EFF");
+        PictureArc->Close();
+        EffectUnit->SourceName = std::string(name);
+        return EffectUnit;
+    }
+    const auto slot = static_cast<std::size_t>(layer);
+    if (LayerUnits[slot]) DibBox->FreeUnit(LayerUnits[slot]);
+    LayerUnits[slot] = DibBox->LoadUnitSized(PictureArc->Handle, PictureArc->Size, "PIC" + std::to_string(layer));
+    PictureArc->Close();
+    LayerUnits[slot]->SourceName = std::string(name);
+    return LayerUnits[slot];
+}
+
+void TScnPlay::RestoreLayerPictures() {
+    if (!DibBox) return;
+    // Straight into the layers: SetLayer on layer 0 would take the buttons
+    // and menus of the loaded scene with it.
+    for (int i = 0; i < 8; ++i) {
+        tagLAYERREC& rec = State.Layers[static_cast<std::size_t>(i)];
+        if (rec.Mode != 1) continue;
+        const std::string name(rec.PictureName, ::strnlen(rec.PictureName, sizeof rec.PictureName));
+        if (name.empty() || !LocatePicture(name)) continue;
+        TDIBUnit* unit = LoadLayerUnit(name, i);
+        if (Bg) DibBox->Draw(Bg, unit, unit->X + rec.X, unit->Y + rec.Y);
+    }
+    // The rule wipes read the effect picture; it is not on screen.
+    const tagLAYERREC& effect = State.Layers[EffectSlot];
+    const std::string name(effect.PictureName, ::strnlen(effect.PictureName, sizeof effect.PictureName));
+    if (effect.Mode == 1 && !name.empty() && LocatePicture(name)) LoadLayerUnit(name, EffectLayerNumber);
 }
 
 void TScnPlay::HideWindowRecords(bool dropFaces) {

@@ -140,24 +140,13 @@ void TScnPlay::PartAnimation(const std::uint8_t* record) {
             SetSkip(false);
             return;
         }
-        if (!DataArc || !DataArc->Locate("PAnm\\" + n.Set + ".bal")) return;
-        bal = new TBal;
-        // The bundle closes the handle.
-        bal->Load(DataArc->Handle);
-        DataArc->Reset();
+        bal = ReadAnimBundle(n.Set);
+        if (!bal) return;
         own = true;
     }
     const std::int32_t index = bal->FindAnim(n.Item);
     if (index >= 0 && !noStart) {
-        auto anim = std::make_unique<SOANM>();
-        anim->SetBal(bal);
-        anim->SetName(fullName);
-        anim->AnimIndex = index;
-        anim->PosX = 0;
-        anim->PosY = 0;
-        anim->Step = 0;
-        anim->Wait = 0;
-        Anims.push_back(std::move(anim));
+        AddAnim(bal, index, fullName);
         AppendOverlay(State, KindAnimation, n.Set, n.Item);
         if (mode == 'w') {
             AwaitedAnim = Anims.back().get();
@@ -167,6 +156,58 @@ void TScnPlay::PartAnimation(const std::uint8_t* record) {
     }
     // The animation holds its own reference to a bundle read for it.
     if (own) bal->Release();
+}
+
+TBal* TScnPlay::ReadAnimBundle(std::string_view set) {
+    if (!DataArc || !DataArc->Locate("PAnm\\" + std::string(set) + ".bal")) return nullptr;
+    auto* bal = new TBal;
+    // The bundle closes the handle.
+    bal->Load(DataArc->Handle);
+    DataArc->Reset();
+    return bal;
+}
+
+SOANM* TScnPlay::AddAnim(TBal* bal, std::int32_t index, std::string_view fullName) {
+    auto anim = std::make_unique<SOANM>();
+    anim->SetBal(bal);
+    anim->SetName(fullName);
+    anim->AnimIndex = index;
+    anim->PosX = 0;
+    anim->PosY = 0;
+    anim->Step = 0;
+    anim->Wait = 0;
+    Anims.push_back(std::move(anim));
+    return Anims.back().get();
+}
+
+void TScnPlay::RestoreOverlays() {
+    if (!DibBox) return;
+    // Drawn and started from the records as they stand: the handlers would
+    // append them again.
+    const std::int32_t count = std::clamp(State.OverlayCount, 0, tagSCNSTATE::MaxOverlays);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const tagOVERLAYREC& rec = State.Overlays[i];
+        const std::string set(rec.SetName, strnlen(rec.SetName, sizeof rec.SetName));
+        const std::string item(rec.ItemName, strnlen(rec.ItemName, sizeof rec.ItemName));
+        if (rec.Kind == KindPattern) {
+            if (TBal* bal = DibBox->FindBal(set)) DibBox->DrawPatternByName(nullptr, bal, item, 0, 0);
+        } else if (rec.Kind == KindImage) {
+            TMBF* images = DibBox->FindMBF(set);
+            if (TDIBUnit* unit = images ? images->FindUnit(item) : nullptr) DibBox->Draw(nullptr, unit, unit->X, unit->Y);
+        } else if (rec.Kind == KindAnimation) {
+            TBal* bal = DibBox->FindBal(set);
+            const bool own = !bal;
+            if (own) bal = ReadAnimBundle(set);
+            if (!bal) continue;
+            const std::int32_t index = bal->FindAnim(item);
+            const std::size_t slash = platform::SjisFindLast(set, '\\');
+            const std::string fullName =
+                (slash == std::string::npos ? set : set.substr(slash + 1)) + "." + item;
+            if (index >= 0) AddAnim(bal, index, fullName);
+            if (own) bal->Release();
+        }
+    }
+    RedrawRequest = 1;
 }
 
 void TScnPlay::PartImage(const std::uint8_t* record) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class TArcLoad;
+class TBal;
 class TDIBBox;
 class TDIBUnit;
 class TMenuMan;
@@ -292,6 +293,9 @@ public:
     // --- Buttons, choices and link words (ScnButtons.cpp) ---
 
     void ButtonRecord(const std::uint8_t* record);
+    bool MakeButton(tagSBUTTON& button, std::int32_t& x, std::int32_t& y, bool restoring);
+    // A button's bundle of the compositor, else read from the data archive.
+    TBal* ButtonBundle(std::string_view name);
     void SelectRecord(const std::uint8_t* record);
     void FreeButtons();
     void DeleteButtons();
@@ -321,6 +325,7 @@ public:
     void LayerRecord(const std::uint8_t* record);
     void ClearLayers();
     TDIBUnit* SetLayer(std::string_view name, int x, int y, int layer);
+    TDIBUnit* LoadLayerUnit(std::string_view name, int layer);
     void ClearLayer(int layer);
     void ShowCG(std::string_view name);
     // Every window record loses its shown flag, and with dropFaces its face.
@@ -395,6 +400,10 @@ public:
     void PartRecord(const std::uint8_t* record);
     void PartObject(const std::uint8_t* record);
     void PartAnimation(const std::uint8_t* record);
+    // The bundle "PAnm\" + set + ".bal" read for an animation; the caller
+    // drops its reference once the animation holds one.
+    TBal* ReadAnimBundle(std::string_view set);
+    SOANM* AddAnim(TBal* bal, std::int32_t index, std::string_view fullName);
     void PartImage(const std::uint8_t* record);
     void StripWipeStep();
     void EndEffect();
@@ -440,7 +449,8 @@ public:
     // are checked before the game is cleared.
     bool LoadGame(std::string_view path);
     // The restore steps of a load that belong to the other roles
-    // (ScnSaveRestore.cpp): layer pictures into "Bg", the script menu, one
+    // (ScnSaveRestore.cpp, ScnLayers.cpp, ScnOverlays.cpp, ScnButtons.cpp):
+    // layer pictures into "Bg", the script menu, one
     // window record drawn again, the current window's frame, name and face,
     // overlays and buttons from their records, and the music track.
     void RestoreLayerPictures();

@@ -14,11 +14,7 @@
 // The restore steps of a load that the windows, layers, overlays, buttons,
 // script menus and music own: each sets its state directly from the image,
 // never through the script's record handlers, which would store records
-// again. Until the layers, overlays and buttons restore themselves, a load
-// brings back the records they keep: the layers' pictures and the overlays
-// are not drawn again, and buttons come back without their pictures.
-
-void TScnPlay::RestoreLayerPictures() {}
+// again. The layers, overlays and buttons restore in their own roles.
 
 void TScnPlay::RestoreScriptMenu(const std::string& name, std::uint8_t active, std::int32_t x, std::int32_t y) {
     ScriptMenu1 = LoadMenu("data\\" + name);
@@ -28,8 +24,8 @@ void TScnPlay::RestoreScriptMenu(const std::string& name, std::uint8_t active, s
     ScriptMenu1->Draw();
     // The windows drawn next restore from "Bg": the menu's base lies there.
     if (TDIBUnit* base = ScriptMenu1->GetBase(); base && DibBox && Bg) DibBox->Draw(Bg, base, 0, 0);
-    // The selection hook belongs to the script menus' role.
-    if (!active) ScriptMenu1->SetActive(false);
+    if (active) ScriptMenu1->OnSelect = TMenuMan::MenuHook::Bind<&TScnPlay::MenuSelect>(this);
+    else ScriptMenu1->SetActive(false);
 }
 
 void TScnPlay::RedrawWindowRecord(tagWINDOWREC& window) {
@@ -87,26 +83,6 @@ void TScnPlay::RestoreCurrentWindow() {
     } else {
         Frameless = 1;
         SetWindowShown(0);
-    }
-}
-
-void TScnPlay::RestoreOverlays() {}
-
-void TScnPlay::RestoreButtons() {
-    const std::int32_t count = std::min(State.ButtonCount, tagSCNSTATE::MaxButtons);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const tagBUTTONREC& r = State.Buttons[i];
-        auto button = std::make_unique<tagSBUTTON>();
-        button->Name = std::string(r.Name, ::strnlen(r.Name, sizeof r.Name));
-        button->Caption = std::string(r.Caption, ::strnlen(r.Caption, sizeof r.Caption));
-        button->Target = std::string(r.Target, ::strnlen(r.Target, sizeof r.Target));
-        button->X = r.X;
-        button->Y = r.Y;
-        button->HitRect = TRect{r.Left, r.Top, r.Right, r.Bottom};
-        // Kinds the game does not know come back as layout-pair buttons.
-        button->Kind = r.Kind == 1 || r.Kind == 2 || r.Kind == 4 ? r.Kind : 0;
-        if (button->Kind == 0) Captions.push_back(button->Caption);
-        Buttons.push_back(std::move(button));
     }
 }
 

@@ -6,10 +6,17 @@
 #include "platform/ByteReader.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnButton.h"
+#include "tests/fixtures/MbfWriter.h"
 #include "tests/fixtures/MenuSetWriter.h"
 #include "tests/fixtures/SlotFileWriter.h"
 #include "tests/scenario/ReadingFixture.h"
 #include "tests/scenario/ScnDriver.h"
+#include "tests/scenario/StageDriver.h"
+#include "tests/fixtures/BalWriter.h"
+#include "graphics/Arcload.h"
+#include "graphics/Soanm.h"
+#include "graphics/Mbf.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +94,8 @@ void Prepare(testsupport::Reading& r) {
     p.State.MenuValue = 42;
     const auto add = [&](const char* cap, std::int32_t kind, std::int32_t x) {
         auto b = std::make_unique<tagSBUTTON>();
-        b->Name = "N";
+        // Names the loading player has: a layout pair and an image set.
+        b->Name = kind == 0 ? "イベント" : kind == 4 ? "DATA\\Pic.mbf" : "N";
         b->Caption = cap;
         b->Target = "T";
         b->X = x;
@@ -160,6 +168,10 @@ TEST(ScnSaveImageTest, ASaveLoadsInAFreshPlayerAndSavesTheSameBytes) {
 
     testsupport::Reading rb;
     ScnDriver& b = rb.D;
+    fixtures::MbfWriter pic;
+    pic.Add("focus", fixtures::MakeBmp(10, 10, 24, 1));
+    pic.Add("normal", fixtures::MakeBmp(10, 10, 24, 2));
+    rb.Data.Add("DATA", "Pic.mbf", pic.Build());
     rb.UseData();
     b.UseScenario(std::u8string(u8"file start\n") + std::u8string(Scenario), false);
     b.Take();
@@ -583,6 +595,170 @@ TEST(ScnSaveImageTest, AnOpenScriptMenuComesBackWithItsLastPointAndItsBaseInBg) 
     rb.D.Dir.Write("gone.Sav", f);
     ASSERT_TRUE(b.LoadGame(rb.D.Dir / "gone.Sav"));
     EXPECT_EQ(b.ScriptMenu1, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+const fixtures::Pixel Grey{90, 90, 90, 0};
+const fixtures::Pixel Blue{200, 0, 0, 0};
+
+// An opaque 4 x 4 picture shown by every animation of the bundle and by its
+// pattern 0.
+std::vector<std::uint8_t> SquareBundle(std::uint32_t argb) {
+    fixtures::BalBundle b;
+    b.Images.push_back({true, 0, 0, 0, fixtures::MakeBankImage32(4, 4, std::vector<std::uint32_t>(16, argb))});
+    b.Patterns = {{"Dot", {{0, 0, 0}}}};
+    for (const char* name : {"Run", "Focus", "Chosen"}) b.Animations.push_back({name, {{1, 0, 2, {}}, {3, 0, 0, {}}}});
+    return fixtures::WriteBal(b);
+}
+
+// A scene of two layers and a rule picture, an animation overlay, an open
+// script menu and an animated choice, played by a player of its own.
+struct Stage {
+    testsupport::StageDriver D{64, 48};
+    fixtures::ArcgWriter Data;
+
+    Stage() {
+        D.AddFlat("BG", "A", 64, 48, Grey);
+        D.AddFlat("BG", "B", 8, 8, Blue);
+        D.AddRule("BG", "R", 64, 48, [](int x, int) { return static_cast<std::uint8_t>(x * 4); });
+        Data.Add("PAnm", "FY.bal", SquareBundle(0xFFFF0000));
+        Data.Add("DATA", "Btn.bal", SquareBundle(0xFF00FF00));
+        Data.Add("DATA", "menu.mbf",
+                 fixtures::MenuSetWriter()
+                     .Base(fixtures::SolidPicture(20, 10, 24, 0, 0, fixtures::Colour{0, 0, 200, 255}))
+                     .Item('N', "ok", fixtures::SolidPicture(8, 8, 24, 40, 30, fixtures::Colour{0, 200, 0, 255}))
+                     .Build());
+        EXPECT_TRUE(Data.WriteTo(D.Dir / "Pelmira.ARC"));
+        D.Player->DataArc = std::make_unique<TArcLoad>(D.Messages);
+        EXPECT_TRUE(D.Player->DataArc->Open(D.Dir / "Pelmira.ARC"));
+    }
+};
+
+constexpr std::u8string_view StageScenario = u8R"(file start
+picture 0 0 0 "BG\A"
+picture 1 10 5 "BG\B"
+picture 10 0 0 "BG\R"
+transition 0
+menu menu.mbf
+overlay A "FY.Run"
+button 30 20 "go" there anim Btn.bal
+waitchoice
+end
+label there
+reg 1 = 7
+end
+)";
+
+TEST(ScnSaveImageTest, AStagedSceneLoadsInAFreshPlayerAndPlayGoesOn) {
+    Stage a;
+    a.D.Play(StageScenario);
+    ASSERT_TRUE(a.D.RunUntil([&] { return a.D.Player->Mode == TScnPlay::ModeChoice; }, 20, "the choice"));
+    TScnPlay& pa = *a.D.Player;
+    ASSERT_EQ(pa.Buttons.size(), 1u);
+    ASSERT_NE(pa.ScriptMenu1, nullptr);
+    ASSERT_EQ(pa.State.OverlayCount, 1);
+    ASSERT_TRUE(pa.SaveGame(a.D.Dir / "Saves/Pelmira1.Sav"));
+
+    Stage b;
+    b.D.UseScenario(StageScenario, false);
+    b.D.OpenPictures();
+    TScnPlay& pb = *b.D.Player;
+    ASSERT_TRUE(pb.LoadGame(a.D.Dir / "Saves/Pelmira1.Sav"));
+    // The layers are read again into their units and composed into "Bg"
+    // where the transition put them.
+    for (int i : {0, 1}) {
+        ASSERT_NE(pb.LayerUnits[static_cast<std::size_t>(i)], nullptr) << i;
+        EXPECT_EQ(pb.LayerUnits[static_cast<std::size_t>(i)]->SourceName,
+                  pa.LayerUnits[static_cast<std::size_t>(i)]->SourceName);
+    }
+    EXPECT_EQ(fixtures::GetPixel(*pb.Bg, 12, 7), Blue);
+    EXPECT_EQ(fixtures::GetPixel(*pb.Bg, 40, 40), Grey);
+    // "Bg" of the loaded game is the saved one but for the menu's base, which
+    // the load lays into it at (0, 0).
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (x >= 20 || y >= 10) {
+                ASSERT_EQ(fixtures::GetPixel(*pb.Bg, x, y), fixtures::GetPixel(*pa.Bg, x, y)) << x << "," << y;
+            }
+    // The rule picture of slot 8 comes back for the wipes.
+    ASSERT_NE(pb.EffectUnit, nullptr);
+    EXPECT_EQ(pb.EffectUnit->SourceName, "BG\\R");
+    // The overlay's animation is read from the data archive again; its record
+    // is not appended a second time.
+    ASSERT_EQ(pb.Anims.size(), 1u);
+    EXPECT_EQ(pb.State.OverlayCount, 1);
+    // The menu selects through the player again.
+    ASSERT_NE(pb.ScriptMenu1, nullptr);
+    EXPECT_TRUE(static_cast<bool>(pb.ScriptMenu1->OnSelect));
+    // The animated choice reads its bundle in the fresh player and runs.
+    ASSERT_EQ(pb.Buttons.size(), 1u);
+    const tagSBUTTON& button = *pb.Buttons[0];
+    EXPECT_EQ(button.Kind, tagSBUTTON::KindAnim);
+    ASSERT_NE(button.Player, nullptr);
+    EXPECT_EQ(button.Player->PosX, 30);
+    EXPECT_EQ(button.Target, "there");
+    EXPECT_EQ(pb.Mode, TScnPlay::ModeChoice);
+    b.D.Frames(2);
+    EXPECT_EQ(b.D.Back(31, 21), (fixtures::Pixel{0, 255, 0, 0}));
+
+    // The click that chose the slot is swallowed; the choice then jumps.
+    b.D.Click(0, 31, 21);
+    b.D.Frame();
+    EXPECT_EQ(pb.Registers[1], 0);
+    pb.FocusNextButton();
+    pb.SelectButton();
+    ASSERT_TRUE(b.D.RunUntil([&] { return pb.Registers[1] == 7; }, 20, "the jump"));
+    EXPECT_TRUE(pb.Buttons.empty());
+}
+
+TEST(ScnSaveImageTest, PatternsPicturesAndPatternButtonsAreDrawnAgainFromTheirRecords) {
+    Stage a;
+    constexpr std::u8string_view scene = u8"file start\npicture 0 0 0 \"BG\\A\"\ntransition 0\ncountdown 100\nend\n";
+    a.D.Play(scene);
+    a.D.Frames(2);
+    TScnPlay& pa = *a.D.Player;
+    const auto overlay = [&](std::int16_t kind, const char* set, const char* item) {
+        tagOVERLAYREC& r = pa.State.Overlays[pa.State.OverlayCount++];
+        std::strcpy(r.SetName, set);
+        std::strcpy(r.ItemName, item);
+        r.Kind = kind;
+    };
+    overlay(0, "FX", "Dot");
+    overlay(1, "OV", "U1");
+    overlay(1, "Gone", "U1");  // a set the loading game lacks: nothing drawn
+    auto button = std::make_unique<tagSBUTTON>();
+    button->Kind = tagSBUTTON::KindPattern;
+    button->Name = "Btn.bal";
+    button->Target = "there";
+    button->X = 40;
+    button->Y = 30;
+    pa.Buttons.push_back(std::move(button));
+    pa.State.ButtonCount = 1;
+    ASSERT_TRUE(pa.SaveGame(a.D.Dir / "p.Sav"));
+
+    // The game's own bundle and image set are in the compositor; the
+    // button's bundle only in the data archive.
+    Stage b;
+    b.D.UseScenario(scene, false);
+    b.D.OpenPictures();
+    b.D.Dir.Write("fx.bal", SquareBundle(0xFFFF0000));
+    b.D.Box.LoadBal(platform::FileOpenRead(b.D.Dir / "fx.bal"), "FX");
+    fixtures::MbfWriter set;
+    set.Add("U1", fixtures::MakeBmp(4, 4, 24, 1, 20, 10));
+    ASSERT_TRUE(set.WriteTo(b.D.Dir / "ov.mbf"));
+    b.D.Box.LoadMBF(b.D.Dir / "ov.mbf", platform::FileOpenRead(b.D.Dir / "ov.mbf"), "OV");
+    TScnPlay& pb = *b.D.Player;
+    ASSERT_TRUE(pb.LoadGame(a.D.Dir / "p.Sav"));
+    EXPECT_EQ(b.D.Back(1, 1), (fixtures::Pixel{0, 0, 255, 0}));
+    EXPECT_EQ(b.D.Back(21, 11), fixtures::GetPixel(*b.D.Box.FindMBF("OV")->FindUnit("U1"), 1, 1));
+    EXPECT_EQ(b.D.Back(50, 20), Grey);
+    EXPECT_EQ(pb.State.OverlayCount, 3);
+    ASSERT_EQ(pb.Buttons.size(), 1u);
+    EXPECT_NE(pb.Buttons[0]->Bundle, nullptr);
+    EXPECT_EQ(b.D.Back(41, 31), (fixtures::Pixel{0, 255, 0, 0}));
 }
 
 } // namespace
