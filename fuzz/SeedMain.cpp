@@ -21,9 +21,10 @@ std::vector<SeedSource>& Sources() {
 namespace {
 
 // Seeds stay small: the fuzzer's speed falls with the length of its inputs,
-// and a few KB show every part of these formats. The largest is the system
-// data file, which has its fixed 9728 bytes.
-constexpr std::size_t MaxSeedBytes = 10240;
+// and a few KB show every part of these formats. The exceptions are the
+// files of a fixed size: the system data file (9,728 bytes) and the save
+// slots (115,116 bytes and 132 more for each open call).
+constexpr std::size_t MaxSeedBytes = 120 * 1024;
 
 } // namespace
 
