@@ -231,8 +231,20 @@ public:
     bool IsMoviePlaying();
     void StopMovie();
 
+    // ===== Bonus dialogs, the window's side (MainFormBonus.cpp) =====
+    // The 'V' and 'W' host commands, for the name after the letter.
+    void BonusVoice(std::string_view name);
+    void BonusWall(std::string_view name);
+
     // ===== Typing game, the window's side (MainFormTyping.cpp) =====
     void StartTyping(std::int32_t mode);
+    // The gsTyping step of the frame, before the player's update.
+    void TypingFrame();
+    // While a game exists every key is its own.
+    void TypingKeyDown(int key, std::uint8_t shift);
+    void TypingKeyUp(int key, std::uint8_t shift);
+    // Releases every key (the application lost the focus).
+    void TypingRefresh();
 
     // ===== Services (the entry's, not owned) =====
     ShellServices Services;
