@@ -121,6 +121,9 @@ public:
     void Exposed() override;
     void DisplaySwitchSettled() override;
 
+    // Why the focus came or went in the focus event being handled (the
+    // reader, or a modal window of the game itself), for its handlers.
+    platform::FocusCause FocusCauseNow = platform::FocusCause::User;
     // done: true when nothing is left to do until the next event.
     void AppIdle(bool& done);
     void GameFrame();
