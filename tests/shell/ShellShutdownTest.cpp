@@ -4,6 +4,7 @@
 #include "platform/CloseSignals.h"
 #include "scenario/ScnPlay.h"
 #include "shell/SystemData.h"
+#include "typing/Typing.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,7 @@ TEST(ShellShutdown, DestructionWithEveryScreenOpenAndAScenarioRunning) {
     for (auto* menu : {f.TitleMenu.get(), f.SettingsMenu.get(), f.DialogMenu.get(), f.GalleryPage.get()})
         menu->Draw();
     f.CgVariants = {"EV\\EV01", "EV\\EV01b"};
+    f.Typing = std::make_unique<TTyping>();
     d.Frames(3);
     d.Messages.Answers = {MessageAnswer::Ok};
     d.Close();
@@ -146,6 +148,7 @@ TEST(ShellShutdown, DestructionWithEveryScreenOpenAndAScenarioRunning) {
     EXPECT_EQ(f.DialogMenu, nullptr);
     EXPECT_EQ(f.Store, nullptr);
     EXPECT_TRUE(f.CgVariants.empty());
+    EXPECT_EQ(f.Typing, nullptr);
     ASSERT_GT(d.Sound.Calls.size(), calls);
     EXPECT_EQ(d.Sound.Calls[calls].Op, "VL_Close");
     // The window object goes after: nothing is destroyed twice.

@@ -25,6 +25,12 @@ const std::string NotInstalled = "『ぽるかむ』は正しくインストー�
 
 void Remove(const std::string& folder, const std::string& name) { std::filesystem::remove(folder + name); }
 
+void WriteSystemData(const std::string& folder, const tagSYSTEMDATA& data) {
+    platform::NativeMakeDirectories(folder + "Saves");
+    const auto bytes = SerializeSystemData(data);
+    fixtures::WriteFile(folder + "Saves/PelmiraX.SAV", {bytes.begin(), bytes.end()});
+}
+
 TEST(ShellStartUp, TheSampleGameStartsAndRunsPacedFrames) {
     ShellDriver d;
     ASSERT_TRUE(d.Start());
@@ -202,9 +208,7 @@ std::vector<StartCase> StartCases() {
              o.EditFolder = [](const std::string& f, ShellDriver::Options&) {
                  tagSYSTEMDATA data = NewSystemData();
                  SetFaceName(data, "ＭＳ Ｐゴシック");
-                 platform::NativeMakeDirectories(f + "Saves");
-                 const auto bytes = SerializeSystemData(data);
-                 fixtures::WriteFile(f + "Saves/PelmiraX.SAV", {bytes.begin(), bytes.end()});
+                 WriteSystemData(f, data);
              };
          },
          {}, true, true,
@@ -218,9 +222,7 @@ std::vector<StartCase> StartCases() {
              o.EditFolder = [](const std::string& f, ShellDriver::Options&) {
                  tagSYSTEMDATA data = NewSystemData();
                  SetFaceName(data, "ＭＳ 明朝");
-                 platform::NativeMakeDirectories(f + "Saves");
-                 const auto bytes = SerializeSystemData(data);
-                 fixtures::WriteFile(f + "Saves/PelmiraX.SAV", {bytes.begin(), bytes.end()});
+                 WriteSystemData(f, data);
              };
          },
          {}, true, true,
@@ -266,12 +268,6 @@ std::vector<std::string> Ops(const platform::HeadlessSound& sound, std::size_t f
     std::vector<std::string> out;
     for (std::size_t i = from; i < sound.Calls.size(); ++i) out.push_back(sound.Calls[i].Text());
     return out;
-}
-
-void WriteSystemData(const std::string& folder, const tagSYSTEMDATA& data) {
-    platform::NativeMakeDirectories(folder + "Saves");
-    const auto bytes = SerializeSystemData(data);
-    fixtures::WriteFile(folder + "Saves/PelmiraX.SAV", {bytes.begin(), bytes.end()});
 }
 
 TEST(ShellStartUp, OneStartMakesTheCallsOfItsSteps) {
