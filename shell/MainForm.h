@@ -130,7 +130,9 @@ public:
     void RestoreCursor();
 
     // ===== Input routing (MainFormInput.cpp) =====
-    void FormKeyDown(int& key, std::uint8_t shift);
+    // repeat: an auto-repeat of a held key (Alt+Enter held down switches the
+    // display once).
+    void FormKeyDown(int& key, std::uint8_t shift, bool repeat = false);
     void FormKeyUp(int& key, std::uint8_t shift);
     void FormMouseDown(platform::MouseButton button, std::uint8_t shift, int x, int y);
     void FormMouseUp(platform::MouseButton button, std::uint8_t shift, int x, int y);
