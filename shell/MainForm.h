@@ -326,6 +326,11 @@ public:
     bool SysMenuSuspend = false;
     std::int32_t DialogKind = 0;
     bool DialogSuspend = false;
+    // The open dialog saved the screen into "Fade" and gives it back.
+    bool DialogScreenSaved = false;
+    // The kind of the dialog that is open, which a refused second question
+    // must not change.
+    std::int32_t OpenDialogKind = 0;
 
     // ===== Settings =====
     std::string ChosenFace;
