@@ -231,6 +231,16 @@ public:
     void CgViewerNext();
     void ReplayEnded(std::int32_t code);
     void GalleryToTitle();
+    // The gallery's frame from the data archive with its hooks and its tab
+    // checked; false (the frame deleted) when the set is missing.
+    bool LoadGalleryFrame(std::string_view set, std::string_view tab);
+    // A tab's key; true when the key was a tab. fromFrame: the tab of the
+    // gallery shown does nothing.
+    bool GalleryTab(std::string_view key, bool fromFrame);
+    void LockCgItems();
+    void ShowCgPicture();
+    void MusicRoomSelect(std::string_view key);
+    void StartReplayScene(std::string_view key);
 
     // ===== Movie (MainFormMovie.cpp) =====
     bool PlayMovie(const std::string& path);
