@@ -21,16 +21,16 @@ const char* const WinKeys[] = {"title", "conf", "skip", "auto", "voice", "log"};
 
 } // namespace
 
-fixtures::MenuSetWriter TestSysMenu(bool withBase) {
+fixtures::MenuSetWriter TestSysMenu(char panel) {
     const SysMenuGeometry& g = SysGeometry;
     fixtures::MenuSetWriter set;
-    if (withBase) {
+    if (panel == 'B') {
         set.Base(PaintedPicture(g.Width, g.Height, 32, g.X, g.Y, [&](int px, int py) {
             const bool rim = px < 4 || py < 4 || px >= g.Width - 4 || py >= g.Height - 4;
             return rim ? Colour{230, 230, 240, 255}
                        : Colour{static_cast<std::uint8_t>(px % 64), 40, static_cast<std::uint8_t>(90 + py % 32), 128};
         }));
-    } else {
+    } else if (panel == 'P') {
         set.Part("panel", SolidPicture(g.Width, g.Height, 24, g.X, g.Y, {30, 30, 90}));
     }
     for (int i = 0; i < 6; ++i) {
@@ -74,8 +74,8 @@ MenuShell::MenuShell(const Options& options) {
         fixtures::AddSampleStartUp(bare);
         game.Data = bare.Data;
     }
-    game.Data.Add("test", "SysMenu.mbf", TestSysMenu(true).Build());
-    game.Data.Add("test", "SysMenuP.mbf", TestSysMenu(false).Build());
+    for (char panel : {'B', 'P', 'N'})
+        game.Data.Add("test", std::string("SysMenu") + panel + ".mbf", TestSysMenu(panel).Build());
     game.Data.Add("test", "WinMenu.mbf", TestWinMenu().Build());
     game.Scripts.Add(fixtures::AssembleScenario(u8"file テスト\n" + options.Scenario));
     EXPECT_TRUE(game.Scripts.WriteTo(Dir / "Pelmira.scb"));
@@ -128,14 +128,16 @@ MenuShell::MenuShell(const Options& options) {
     box.Font->Height = -20;
     box.SetDefaultFont(64);
     box.GlyphMode = true;
-    fixtures::AddTestLayout(box, {"イベント", 266, 46, 26, 3, 6, FrameUnit.get(), 0, 424, 14});
+    fixtures::AddTestLayout(box, {"イベント", 266, 46, 26, 3, 6, options.MainWindowFramed ? FrameUnit.get() : nullptr, 0, 424, 14});
     // A second window of a scene, and a frameless page.
     fixtures::AddTestLayout(box, {"別窓", 40, 40, 20, 2, 6, nullptr, 0, 0, 14});
 
     f.Store = f.DibBox->NewUnit(800, 600, "Store");
 
-    if (options.WithSysMenu) {
-        f.SysMenu = p.LoadMenu(options.SysMenuBase ? "test\\SysMenu.mbf" : "test\\SysMenuP.mbf");
+    using SysSet = Options::SysSet;
+    if (options.Sys != SysSet::Missing) {
+        const char panel = options.Sys == SysSet::Base ? 'B' : options.Sys == SysSet::Part ? 'P' : 'N';
+        f.SysMenu = p.LoadMenu(std::string("test\\SysMenu") + panel + ".mbf");
         EXPECT_TRUE(f.SysMenu);
         TMenuMan& m = *f.SysMenu;
         m.OnSelect = TMenuMan::MenuHook::Bind<&TMainForm::SysMenuSelect>(&f);

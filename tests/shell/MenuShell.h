@@ -33,7 +33,8 @@ struct SysMenuGeometry {
     int ItemY(int i) const { return 190 + (i / 2) * 70; }
 };
 inline constexpr SysMenuGeometry SysGeometry{};
-fixtures::MenuSetWriter TestSysMenu(bool withBase);
+// panel: 'B' a base image, 'P' a part 0 in its place, anything else neither.
+fixtures::MenuSetWriter TestSysMenu(char panel);
 
 // The message-window menu: the six entries title, settings, skip, auto,
 // voice and backlog in a row below the frame, translucent, with focus and
@@ -50,14 +51,17 @@ fixtures::MenuSetWriter TestWinMenu();
 // of the host commands and the menus, the "イベント" layout with a frame,
 // the system menu and the message-window menu configured as at start, and
 // "Store". The game folder is the sample game with these tests' menus
-// ("test\SysMenu.mbf", "test\SysMenuP.mbf" without a base,
-// "test\WinMenu.mbf") and scenario lines of their own ("テスト").
+// ("test\SysMenuB.mbf", "test\SysMenuP.mbf" with a part for a base,
+// "test\SysMenuN.mbf" with neither, "test\WinMenu.mbf") and scenario lines of their own ("テスト").
 class MenuShell {
 public:
     struct Options {
-        bool SysMenuBase = true;
-        bool WithSysMenu = true;
+        // The system menu's set: with its base image, with a part 0 in its
+        // place, with neither, or none at all.
+        enum class SysSet { Base, Part, Bare, Missing } Sys = SysSet::Base;
         bool WithDialogs = true;
+        // "イベント" without its frame picture is a frameless window.
+        bool MainWindowFramed = true;
         // Lines of the script file "テスト" (the line format of the
         // scenario assembler).
         std::u8string Scenario = u8"label start\nend\n";
