@@ -208,6 +208,8 @@ public:
     // ===== Settings screen (MainFormSettings.cpp) =====
     void OpenSettings();
     void SettingsSelect(TMenuMan* sender, int index);
+    // The selection hook of the back-to-title question asked from the screen.
+    void SettingsDialogSelect(TMenuMan* sender, int index);
     void SettingsPaintHook(TMenuMan* sender, int index);
     void SettingsPaint();
     void CloseSettings();
