@@ -99,6 +99,10 @@ public:
     // directory, game folder, disc), or "".
     std::string FindDataFile(std::string_view name);
     void SaveSystemData();
+    // The caption of the window and of every box.
+    static constexpr std::string_view ApplicationTitle = "『ぽるかむ』";
+    // The player's partners of the system data's four blocks.
+    static PlayerBlocks PlayerBlocksOf(TScnPlay& player);
 
     // ===== Frame loop and states (MainFormFrame.cpp) =====
     // platform::AppEvents: the loop's calls, each handed to the handler the
@@ -333,5 +337,21 @@ public:
     std::int32_t MusicTrack = -1;
 
 private:
+    // ===== Entry and start-up =====
+    // The missing-files message; ends the start-up.
+    bool StopStartUp();
+    // The mount point of a disc that holds the file, asking for the disc
+    // until it is found; "" when the reader cancelled.
+    std::string FindDiscWithOk(std::string_view name, std::string_view text);
     bool ConstructorDone = false;
+    // The idle handler runs frames only once the create event has finished.
+    bool IdleInstalled = false;
+
+    // ===== Frame loop =====
+    // The frame's pause on the clock (the movie's, while one plays).
+    void FramePause(std::uint32_t ms);
+
+    // ===== Shutdown =====
+    // The close asked for by a handler, carried out once it has returned.
+    void CarryOutClose();
 };
