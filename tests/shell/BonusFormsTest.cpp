@@ -1,5 +1,6 @@
 #include "graphics/Arcload.h"
 #include "platform/Clock.h"
+#include "platform/GtkDialogs.h"
 #include "platform/HeadlessSound.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScriptedDialogs.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
@@ -406,6 +408,46 @@ TEST_F(BonusForms, WithoutADisplayNothingIsShown) {
     Voice.SaveButtonClick();
     Wall.SaveButtonClick();
     EXPECT_TRUE(Dialogs.Choosers.empty());
+}
+
+// The real dialogs on a virtual X server (a ctest entry of its own): each
+// opens and is closed by a timer, as by its close button. Without a display
+// they skip, unless PELMIRA_REQUIRE_X11 is set.
+TEST(BonusFormsOnGtk, EachDialogOpensAndIsClosedByATimer) {
+    platform::GtkDialogService dialogs(nullptr, nullptr);
+    if (!dialogs.Available()) {
+        if (std::getenv("PELMIRA_REQUIRE_X11")) FAIL() << "no display for GTK";
+        GTEST_SKIP() << "no display";
+    }
+    dialogs.SetCloseAfter(300);
+    fixtures::TempDir game;
+    const fixtures::ScopedCurrentDirectory here(game.Path());
+    fixtures::ArcgWriter data;
+    data.Add("SE", "voice1", fixtures::ToneWav(22050, 1, 22050, 440));
+    data.Add("DATA", "wall1.bmp", fixtures::WriteBM(fixtures::MakeTestPicture(160, 120, 24, 3)));
+    game.Write("Pelmira.arc", data.Build());
+    platform::ManualClock clock;
+    platform::HeadlessSound sound(clock);
+    sound.VL_Init(nullptr);
+    platform::RecordedMessageBoxes messages;
+    TArcLoad archive(messages);
+    ASSERT_TRUE(archive.Open("Pelmira.arc"));
+
+    TBonusVoiceForm voice(dialogs, sound, messages);
+    voice.Execute(&archive, "voice1");
+    ASSERT_NE(voice.Dialog(), nullptr);
+    EXPECT_FALSE(voice.Visible());
+    // The buttons followed the voice while the dialog was up.
+    const auto calls = sound.CallTexts();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "VL_IsVoicePlaying()"), calls.end());
+    EXPECT_EQ(calls.back(), "VL_StopWavAll()");
+
+    TBonusWallForm wall(dialogs, messages);
+    wall.Execute(&archive, "wall1");
+    wall.Execute(&archive, "wall1");
+    EXPECT_FALSE(wall.Visible());
+    EXPECT_EQ(wall.Dialog()->ItemIndex(TBonusWallForm::RadioGroup1), 1);
+    EXPECT_TRUE(messages.Boxes.empty());
 }
 
 } // namespace
