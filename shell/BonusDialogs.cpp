@@ -19,26 +19,25 @@ platform::DialogLayout BonusFormLayout(int clientWidth, int clientHeight, std::s
     return form;
 }
 
-platform::DialogControl BonusLabel(std::string name, int left, int top, std::string caption) {
+platform::DialogControl BonusControl(platform::ControlKind kind, std::string name, int left, int top, int width,
+                                     int height, std::string caption) {
     platform::DialogControl c;
-    c.Kind = platform::ControlKind::Label;
-    c.Name = std::move(name);
-    c.Left = left;
-    c.Top = top;
-    c.Caption = std::move(caption);
-    return c;
-}
-
-platform::DialogControl BonusButton(std::string name, int left, int top, int width, std::string caption) {
-    platform::DialogControl c;
-    c.Kind = platform::ControlKind::Button;
+    c.Kind = kind;
     c.Name = std::move(name);
     c.Left = left;
     c.Top = top;
     c.Width = width;
-    c.Height = 25;
+    c.Height = height;
     c.Caption = std::move(caption);
     return c;
+}
+
+platform::DialogControl BonusLabel(std::string name, int left, int top, std::string caption) {
+    return BonusControl(platform::ControlKind::Label, std::move(name), left, top, 0, 0, std::move(caption));
+}
+
+platform::DialogControl BonusButton(std::string name, int left, int top, int width, std::string caption) {
+    return BonusControl(platform::ControlKind::Button, std::move(name), left, top, width, 25, std::move(caption));
 }
 
 bool ExportArchiveRange(const std::string& archiveFile, std::uint32_t offset, std::uint32_t size,

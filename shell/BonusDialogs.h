@@ -14,7 +14,10 @@ class TArcLoad;
 // A form of the client size with the common settings: its caption, its font,
 // and the caption of its message boxes (the game's title).
 platform::DialogLayout BonusFormLayout(int clientWidth, int clientHeight, std::string_view messageCaption);
-// A label at its place, sized by its text; a button of the forms' height.
+// A control at its place (0 x 0: sized by its text); a label; a button of
+// the forms' height.
+platform::DialogControl BonusControl(platform::ControlKind kind, std::string name, int left, int top, int width,
+                                     int height, std::string caption = {});
 platform::DialogControl BonusLabel(std::string name, int left, int top, std::string caption);
 platform::DialogControl BonusButton(std::string name, int left, int top, int width, std::string caption);
 

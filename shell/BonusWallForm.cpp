@@ -15,22 +15,10 @@ platform::DialogLayout WallLayout(std::string_view messageCaption) {
     platform::DialogLayout form = BonusFormLayout(322, 193, messageCaption);
     form.Controls.push_back(BonusLabel("Label1", 8, 8, "クリアボーナス"));
     form.Controls.push_back(BonusLabel("NameLabel", 96, 8, "壁紙名"));
-    platform::DialogControl image;
-    image.Kind = platform::ControlKind::Image;
-    image.Name = "Image1";
-    image.Left = 8;
-    image.Top = 28;
-    image.Width = TBonusWallForm::PreviewWidth;
-    image.Height = TBonusWallForm::PreviewHeight;
-    form.Controls.push_back(image);
-    platform::DialogControl sizes;
-    sizes.Kind = platform::ControlKind::RadioGroup;
-    sizes.Name = "RadioGroup1";
-    sizes.Left = 184;
-    sizes.Top = 28;
-    sizes.Width = 121;
-    sizes.Height = 117;
-    sizes.Caption = "壁紙のサイズ";
+    form.Controls.push_back(BonusControl(platform::ControlKind::Image, "Image1", 8, 28, TBonusWallForm::PreviewWidth,
+                                         TBonusWallForm::PreviewHeight));
+    platform::DialogControl sizes =
+        BonusControl(platform::ControlKind::RadioGroup, "RadioGroup1", 184, 28, 121, 117, "壁紙のサイズ");
     sizes.Items = {"800x600", "1024x768", "1280x960"};
     sizes.ItemIndex = 1;
     form.Controls.push_back(sizes);
