@@ -22,6 +22,7 @@ public:
             const ScriptedDialogService::Step step = Service.Steps.front();
             Service.Steps.pop_front();
             Play(step);
+            Service.AfterStep();
         }
         return true;
     }

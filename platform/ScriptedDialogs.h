@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/Hook.h"
 
 #include <deque>
 #include <string>
@@ -47,6 +48,9 @@ public:
     // Answers to the question asked again about a file that the default
     // extension named; "no" once the queue runs out.
     std::deque<bool> Overwrites;
+    // Called after each step, while the form is still up: a test looks at
+    // the rest of the game from inside the dialog.
+    Hook<void()> AfterStep;
 
     // What was shown.
     int Created = 0;

@@ -2,6 +2,7 @@
 
 #include "graphics/Arcload.h"
 #include "platform/NativeFiles.h"
+#include "scenario/ScnPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,6 @@ TEST_F(ShellBonus, TheMusicStopsForTheVoiceDialogAndItsTrackComesBackAfter) {
     EXPECT_EQ(d.Sound.MusicTrack(), 20);
 }
 
-TEST_F(ShellBonus, AVoiceCommandWithoutANameOpensTheDialogWithAnEmptyName) {
-    d.Form->BonusVoice("");
-    ASSERT_EQ(d.Dialogs.Shown.size(), 1u);
-    EXPECT_EQ(d.Dialogs.Shown[0].Controls[TBonusVoiceForm::VoiceNameLabel].Caption, "");
-    EXPECT_EQ(d.BonusVoice.VoiceName, "");
-}
-
 TEST_F(ShellBonus, TheSampleGamesBonusItemsAreSavedAsTheirEntries) {
     const std::string voice = d.Dialogs.Desktop + "/voice.mp3";
     const std::string wall = d.Dialogs.Desktop + "/wall.jpg";
@@ -102,6 +96,63 @@ TEST_F(ShellBonus, InputThatArrivedWhileADialogWasUpIsDropped) {
     ASSERT_EQ(d.Loop.Script.size(), 1u);
     EXPECT_EQ(d.Loop.Script[0].Event.What, platform::AppEvent::Kind::FocusLost);
     EXPECT_EQ(d.Loop.Script[0].Event.Focus, platform::FocusCause::ModalWindow);
+}
+
+// What the game was doing at each step of a dialog.
+struct DuringDialog {
+    ShellDriver* Driver = nullptr;
+    std::vector<std::uint64_t> IdleCalls;
+    std::vector<std::uint32_t> Times;
+    std::vector<int> Tracks;
+    static void Step(void* self) {
+        auto* d = static_cast<DuringDialog*>(self);
+        d->IdleCalls.push_back(d->Driver->Loop.IdleCalls());
+        d->Times.push_back(d->Driver->Clock.Milliseconds());
+        d->Tracks.push_back(d->Driver->Sound.MusicTrack());
+    }
+};
+
+TEST_F(ShellBonus, TheScenarioOpensBothDialogsAndNoFrameRunsWhileOneIsUp) {
+    ASSERT_TRUE(d.RunUntil([&] { return d.State() == gsTitle && d.Form->TitleMenu; }, 50, "the title menu"));
+    EXPECT_EQ(d.Sound.MusicTrack(), 20);
+    ASSERT_TRUE(d.Form->RunScenario(fixtures::SampleBonusScenario));
+    d.Form->GameState = gsEvent;
+    DuringDialog during{&d, {}, {}, {}};
+    d.Dialogs.AfterStep = platform::Hook<void()>::Function(&during, &DuringDialog::Step);
+    d.Dialogs.Steps = {Step::Click("PlayBitBtn"), Step::Tick(), Step::Tick(), Step::Click("CloseButton"),
+                       Step::Choose("RadioGroup1", 0), Step::Tick(), Step::Click("CloseButton")};
+    const std::uint64_t before = d.Loop.IdleCalls();
+    ASSERT_TRUE(d.RunUntil([&] { return d.Dialogs.Shown.size() == 2; }, 20, "both dialogs"));
+    ASSERT_EQ(during.IdleCalls.size(), 7u);
+    // Every step of both dialogs came inside the one frame that ran the
+    // host commands: the count and the clock stood still.
+    for (std::size_t i = 0; i < during.IdleCalls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(during.IdleCalls[i], during.IdleCalls[0]);
+        EXPECT_EQ(during.Times[i], during.Times[0]);
+    }
+    EXPECT_GT(during.IdleCalls[0], before);
+    // Silent for the voice, the music back for the wallpaper.
+    EXPECT_EQ(during.Tracks[0], 0);
+    EXPECT_EQ(during.Tracks[3], 0);
+    EXPECT_EQ(during.Tracks[4], 20);
+    EXPECT_EQ(d.Dialogs.Shown[0].Controls[TBonusVoiceForm::VoiceNameLabel].Caption, "bonus01");
+    EXPECT_EQ(d.Dialogs.Shown[1].Controls[TBonusWallForm::NameLabel].Caption, "wall01");
+    EXPECT_TRUE(d.Dialogs.Refused.empty());
+    // The scenario goes on to its page.
+    ASSERT_TRUE(d.RunUntil([&] { return d.Form->ScnPlay->Mode == TScnPlay::ModePageWait; }, 20, "the page"));
+    EXPECT_TRUE(d.TakeBoxes().empty());
+}
+
+TEST_F(ShellBonus, TheLetterVAloneOpensTheVoiceDialogForAnEmptyName) {
+    EXPECT_EQ(d.Form->OnHostCommand("V"), 0);
+    EXPECT_EQ(d.Form->OnHostCommand("W"), 0);
+    ASSERT_EQ(d.Dialogs.Shown.size(), 2u);
+    EXPECT_EQ(d.Dialogs.Shown[0].Controls[TBonusVoiceForm::VoiceNameLabel].Caption, "");
+    EXPECT_EQ(d.Dialogs.Shown[1].Controls[TBonusWallForm::NameLabel].Caption, "");
+    // Nothing is cut from a name.
+    d.Form->OnHostCommand("V bonus01 ");
+    EXPECT_EQ(d.BonusVoice.VoiceName, " bonus01 ");
 }
 
 } // namespace
