@@ -19,9 +19,9 @@ TypingDriver::TypingDriver(const TypingData& data) {
     SetCompositorFont(box, OfferedFaces[0]);
 
     fixtures::ArcgWriter arc;
-    arc.Add("Data", "TYPEWIN.BMP", fixtures::TypingFramePicture());
-    if (data.Keyboard) arc.Add("Data", "Typing.mbf", fixtures::TypingKeyboardSet());
-    if (data.Parts) arc.Add("Data", "タイピングアタック.mbf", fixtures::TypingPartsSet(data.LeftOut));
+    arc.Add("DATA", "TYPEWIN.BMP", fixtures::TypingFramePicture());
+    if (data.Keyboard) arc.Add("DATA", "Typing.mbf", fixtures::TypingKeyboardSet());
+    if (data.Parts) arc.Add("DATA", "タイピングアタック.mbf", fixtures::TypingPartsSet(data.LeftOut));
     arc.Add("SE", "成功エフェクト１", std::vector<std::uint8_t>(44, 0));
     Scn.UseData(arc);
     if (data.Layouts) BuildBuiltinLayouts(box, Scn.Player->DataArc.get(), OfferedFaces[0]);
