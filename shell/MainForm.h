@@ -99,6 +99,10 @@ public:
     // directory, game folder, disc), or "".
     std::string FindDataFile(std::string_view name);
     void SaveSystemData();
+    // The caption of the window and of every box.
+    static constexpr std::string_view ApplicationTitle = "『ぽるかむ』";
+    // The player's partners of the system data's four blocks.
+    static PlayerBlocks PlayerBlocksOf(TScnPlay& player);
 
     // ===== Frame loop and states (MainFormFrame.cpp) =====
     // platform::AppEvents: the loop's calls, each handed to the handler the
@@ -130,7 +134,9 @@ public:
     void RestoreCursor();
 
     // ===== Input routing (MainFormInput.cpp) =====
-    void FormKeyDown(int& key, std::uint8_t shift);
+    // repeat: an auto-repeat of a held key (Alt+Enter held down switches the
+    // display once).
+    void FormKeyDown(int& key, std::uint8_t shift, bool repeat = false);
     void FormKeyUp(int& key, std::uint8_t shift);
     void FormMouseDown(platform::MouseButton button, std::uint8_t shift, int x, int y);
     void FormMouseUp(platform::MouseButton button, std::uint8_t shift, int x, int y);
@@ -225,6 +231,16 @@ public:
     void CgViewerNext();
     void ReplayEnded(std::int32_t code);
     void GalleryToTitle();
+    // The gallery's frame from the data archive with its hooks and its tab
+    // checked; false (the frame deleted) when the set is missing.
+    bool LoadGalleryFrame(std::string_view set, std::string_view tab);
+    // A tab's key; true when the key was a tab. fromFrame: the tab of the
+    // gallery shown does nothing.
+    bool GalleryTab(std::string_view key, bool fromFrame);
+    void LockCgItems();
+    void ShowCgPicture();
+    void MusicRoomSelect(std::string_view key);
+    void StartReplayScene(std::string_view key);
 
     // ===== Movie (MainFormMovie.cpp) =====
     bool PlayMovie(const std::string& path);
@@ -320,6 +336,11 @@ public:
     bool SysMenuSuspend = false;
     std::int32_t DialogKind = 0;
     bool DialogSuspend = false;
+    // The open dialog saved the screen into "Fade" and gives it back.
+    bool DialogScreenSaved = false;
+    // The kind of the dialog that is open, which a refused second question
+    // must not change.
+    std::int32_t OpenDialogKind = 0;
 
     // ===== Settings =====
     std::string ChosenFace;
@@ -333,5 +354,21 @@ public:
     std::int32_t MusicTrack = -1;
 
 private:
+    // ===== Entry and start-up =====
+    // The missing-files message; ends the start-up.
+    bool StopStartUp();
+    // The mount point of a disc that holds the file, asking for the disc
+    // until it is found; "" when the reader cancelled.
+    std::string FindDiscWithOk(std::string_view name, std::string_view text);
     bool ConstructorDone = false;
+    // The idle handler runs frames only once the create event has finished.
+    bool IdleInstalled = false;
+
+    // ===== Frame loop =====
+    // The frame's pause on the clock (the movie's, while one plays).
+    void FramePause(std::uint32_t ms);
+
+    // ===== Shutdown =====
+    // The close asked for by a handler, carried out once it has returned.
+    void CarryOutClose();
 };

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/AppEvents.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessAppLoop.h"
+#include "platform/HeadlessGlyphs.h"
+#include "platform/HeadlessSound.h"
+#include "platform/MainWindow.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Movie.h"
+#include "platform/Random.h"
+#include "shell/MainForm.h"
+#include "tests/fixtures/SampleGame.h"
+#include "tests/fixtures/TempDir.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The main window of the game on the headless services, in a temporary game
+// folder written by the sample-game writer: what the entry does (construct,
+// create, show), then frames through the application loop on the test clock
+// with events between them. Every run has a bound, so a game that never gets
+// where a test waits for fails the test instead of hanging it.
+class ShellDriver {
+public:
+    struct Options {
+        // The desktop the window reports.
+        int DesktopWidth = 1920;
+        int DesktopHeight = 1080;
+        // The opening movie "karesu_op.mpg" in the folder; the headless movie
+        // plays it for MoviePolls polls.
+        bool WithMovie = false;
+        int MoviePolls = 10;
+        // Changes the sample game before it is written.
+        std::function<void(fixtures::SampleGame&)> EditGame;
+        // Called once the folder is written, before the window is made: a test
+        // removes or damages files here.
+        std::function<void(const std::string& folder)> EditFolder;
+        // The command line after the program's name; by default the game
+        // folder. The executable's folder is a folder without the game.
+        bool FolderArgument = true;
+        std::vector<std::string> Arguments;
+        std::string ExecutableFolder;
+        std::string InstallFolder;
+        // Where the disc search reads its mounts: a file of the test's own.
+        std::string MountsPath;
+        std::uint32_t Seed = 1;
+        std::uint32_t ClockStart = 1000;
+    };
+
+    ShellDriver();
+    explicit ShellDriver(Options options);
+    ~ShellDriver();
+    ShellDriver(const ShellDriver&) = delete;
+    ShellDriver& operator=(const ShellDriver&) = delete;
+
+    fixtures::TempDir Dir;
+    // The game folder, with a trailing '/'.
+    std::string Folder;
+    platform::ManualClock Clock;
+    platform::Random Random;
+    platform::HeadlessMainWindow Window;
+    platform::HeadlessAppLoop Loop{Clock};
+    platform::RecordedMessageBoxes Messages;
+    platform::HeadlessSound Sound{Clock};
+    platform::HeadlessMovie Movie;
+    platform::HeadlessRasteriser Glyphs;
+    std::unique_ptr<TMainForm> Form;
+
+    // The entry's steps: the window object, its create event and, when that
+    // worked, the show. False when the start-up ended with a message.
+    bool Start();
+    // The window object alone (the constructor's checks), for tests of the
+    // steps in between.
+    TMainForm& Construct();
+
+    // n idle calls of the loop (one frame each once the window is shown),
+    // the events posted before them delivered first. How the run ended.
+    platform::LoopEnd Frames(int n);
+    // Frames until done() holds; false with a failure naming what was
+    // awaited after maxFrames (or when the loop ended).
+    bool RunUntil(const std::function<bool()>& done, int maxFrames, const std::string& what);
+    // The loop until the game ends; false when it did not within maxFrames.
+    bool RunToQuit(int maxFrames = 1000);
+
+    // Events for the next frames: delivered before the next idle call.
+    void Post(const platform::AppEvent& event);
+    void Click(int x, int y, platform::MouseButton button = platform::MouseButton::Left);
+    void Key(int key, std::uint8_t shift = 0);
+    void Close(platform::CloseCause cause = platform::CloseCause::Window);
+
+    // The texts of the boxes shown since the last call.
+    std::vector<std::string> TakeBoxes();
+    std::int32_t State() const { return Form ? Form->GameState : gsNone; }
+    // The system data file's bytes ("" when there is none).
+    std::vector<std::uint8_t> SystemFileBytes() const;
+
+    bool Quit() const { return Ended; }
+
+private:
+    Options Opts;
+    std::string PreviousDirectory;
+    std::size_t BoxesTaken = 0;
+    bool Ended = false;
+};
+
+} // namespace testsupport
