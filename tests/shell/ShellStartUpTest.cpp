@@ -66,6 +66,17 @@ TEST(ShellStartUp, TheSampleGameStartsAndRunsPacedFrames) {
     EXPECT_EQ(f.DialogMenu, nullptr);
     EXPECT_NE(f.DibBox->FindBal("CURSOR"), nullptr);
     EXPECT_EQ(f.DibBox->GetLayoutCount(), 12);
+    // The four frames came from the data archive; with a frame the text
+    // counts from it.
+    for (const char* name : {"イベント", "選択パネル", "選択パネルF", "入力"}) {
+        const tagTXTLAYOUT* layout = f.DibBox->FindLayout(name);
+        ASSERT_NE(layout, nullptr) << name;
+        EXPECT_NE(layout->FrameUnit, nullptr) << name;
+    }
+    EXPECT_EQ(f.DibBox->FindLayout("イベント")->TextRect.Left, 266);
+    EXPECT_EQ(f.DibBox->FindLayout("イベント")->TextRect.Top, 470);
+    EXPECT_EQ(f.DibBox->FindLayout("入力")->TextRect.Left, 340);
+    EXPECT_EQ(f.DibBox->FindLayout("入力")->TextRect.Top, 355);
     EXPECT_EQ(f.FaceName, "ＭＳ ゴシック");
     EXPECT_EQ(f.FaceIndex, 0);
     EXPECT_EQ(f.GameFolder, d.Folder);
@@ -223,6 +234,34 @@ std::vector<StartCase> StartCases() {
              EXPECT_EQ(d.Form->FaceName, "ＭＳ ゴシック");
              EXPECT_EQ(d.Form->FaceIndex, 0);
              EXPECT_EQ(d.Form->DibBox->Font->Name, "ＭＳ ゴシック");
+         }},
+        {"a file of only the magic: every setting 0",
+         [](ShellDriver::Options& o) {
+             o.EditFolder = [](const std::string& f, ShellDriver::Options&) {
+                 platform::NativeMakeDirectories(f + "Saves");
+                 fixtures::WriteFile(f + "Saves/PelmiraX.SAV", {'P', 'L', 'M', '1'});
+             };
+         },
+         {}, true, true,
+         [](ShellDriver& d) {
+             EXPECT_EQ(d.Form->SystemData.MusicVolume, 0);
+             EXPECT_EQ(d.Form->ScnPlay->MessageSpeed, 0);
+             EXPECT_FALSE(d.Form->DibBox->Shadow);
+             EXPECT_EQ(d.Form->SystemData.Reserved060, 0);
+         }},
+        {"a file of another magic: the new record",
+         [](ShellDriver::Options& o) {
+             o.EditFolder = [](const std::string& f, ShellDriver::Options&) {
+                 platform::NativeMakeDirectories(f + "Saves");
+                 fixtures::WriteFile(f + "Saves/PelmiraX.SAV", std::vector<std::uint8_t>(9728, 'X'));
+             };
+         },
+         {}, true, true,
+         [](ShellDriver& d) {
+             EXPECT_EQ(d.Form->SystemData.MusicVolume, 70);
+             EXPECT_EQ(d.Form->ScnPlay->MessageSpeed, 1);
+             EXPECT_TRUE(d.Form->DibBox->Shadow);
+             EXPECT_EQ(d.Form->SystemData.Reserved060, 200);
          }},
         {"the second face is kept",
          [](ShellDriver::Options& o) {
