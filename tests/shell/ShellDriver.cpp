@@ -52,7 +52,7 @@ TMainForm& ShellDriver::Construct() {
     machine.InstallFolder = Opts.InstallFolder;
     machine.MountsPath = Opts.MountsPath;
     Form = std::make_unique<TMainForm>(
-        ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs, nullptr, nullptr, machine});
+        ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs, &BonusVoice, &BonusWall, machine});
     return *Form;
 }
 

@@ -9,6 +9,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Movie.h"
 #include "platform/Random.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/BonusVoiceForm.h"
+#include "shell/BonusWallForm.h"
 #include "shell/MainForm.h"
 #include "tests/fixtures/SampleGame.h"
 #include "tests/fixtures/TempDir.h"
@@ -76,6 +79,10 @@ public:
     platform::HeadlessSound Sound{Clock};
     platform::HeadlessMovie Movie;
     platform::HeadlessRasteriser Glyphs;
+    // The bonus dialogs, answering from the test's script.
+    platform::ScriptedDialogService Dialogs;
+    TBonusVoiceForm BonusVoice{Dialogs, Sound, Messages};
+    TBonusWallForm BonusWall{Dialogs, Messages};
     std::unique_ptr<TMainForm> Form;
 
     // The entry's steps: the window object, its create event and, when that
