@@ -242,6 +242,25 @@ TEST_F(InputRoutingTest, TheWheelReachesThePlayerInEveryState) {
     form.GameState = gsEvent;
 }
 
+TEST_F(InputRoutingTest, TheButtonsReleaseReachesThePlayerOutsideTypingAndTheSettings) {
+    TMainForm& form = Form();
+    TScnPlay& player = *form.ScnPlay;
+    ASSERT_TRUE(player.HistoryMenu);
+    ASSERT_FALSE(player.HistoryMenu->Items.empty());
+    // The backlog's scroll bar is being dragged; the release ends the drag.
+    player.BacklogOpen = 1;
+    for (const std::int32_t state : {gsTitle, gsEvent, gsReplay, gsGallery, gsSavePanel, gsTyping, gsSettings}) {
+        SCOPED_TRACE(state);
+        form.GameState = state;
+        player.HistoryMenu->DragItem = player.HistoryMenu->Items[0].get();
+        form.FormMouseUp(MouseButton::Left, 0, PointX, PointY);
+        const bool toPlayer = state != gsTyping && state != gsSettings;
+        EXPECT_EQ(player.HistoryMenu->DragItem == nullptr, toPlayer);
+    }
+    player.HistoryMenu->DragItem = nullptr;
+    player.BacklogOpen = 0;
+}
+
 TEST_F(InputRoutingTest, ClicksBeforeTheFirstFrameAreIgnored) {
     testsupport::ShellDriver fresh;
     ASSERT_TRUE(fresh.Start());
