@@ -346,6 +346,23 @@ TEST_F(KeyRoutingTest, AHeldAltEnterSwitchesOnce) {
     EXPECT_EQ(Player().Mode, TScnPlay::ModePageWait);
 }
 
+TEST_F(KeyRoutingTest, TheLoopsRepeatMarkReachesTheRouting) {
+    // Held down: the press and two auto-repeats, then the release.
+    const std::uint32_t before = Driver.Clock.Milliseconds();
+    const bool fullScreen = Form().FullScreen;
+    Driver.Post(platform::AppEvent::KeyDown(platform::vk::Return, platform::shift::Alt));
+    Driver.Post(platform::AppEvent::KeyDown(platform::vk::Return, platform::shift::Alt, true));
+    Driver.Post(platform::AppEvent::KeyDown(platform::vk::Return, platform::shift::Alt, true));
+    Driver.Post(platform::AppEvent::KeyUp(platform::vk::Return, platform::shift::Alt));
+    Driver.Frames(1);
+    EXPECT_NE(Form().FullScreen, fullScreen);
+    // One pause of a second, and one frame of 33 ms at the most.
+    const std::uint32_t spent = Driver.Clock.Milliseconds() - before;
+    EXPECT_GE(spent, 1000u);
+    EXPECT_LE(spent, 1000u + 33u);
+    EXPECT_EQ(Player().Mode, TScnPlay::ModePageWait);
+}
+
 TEST_F(KeyRoutingTest, DuringAMovieAltEnterDoesNothingAndEscapeStopsIt) {
     Driver.Movie.PollsOf["clip.mpg"] = 100;
     ASSERT_TRUE(Form().PlayMovie("clip.mpg"));
