@@ -1,9 +1,9 @@
 #include "graphics/MenuMan.h"
 
-#include "tests/fixtures/Golden.h"
 #include "tests/fixtures/Png.h"
 #include "tests/fixtures/MenuSetWriter.h"
 #include "tests/fixtures/Units.h"
+#include "tests/graphics/Golden.h"
 #include "tests/graphics/MenuSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +16,9 @@ namespace {
 
 using testsupport::MenuTest;
 
-// The back buffer against the stored picture (fixtures/Golden.h).
+// The back buffer against the stored picture of the graphics tests.
 ::testing::AssertionResult MatchesGolden(const TDIBUnit& frame, const std::string& name) {
-    const std::string failure = fixtures::CompareGolden(frame, PELMIRA_GOLDEN_DIR, name, "MenuGolden." + name);
-    if (failure.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << failure;
+    return testsupport::MatchesGolden(frame, PELMIRA_GOLDEN_DIR, name, "MenuGolden");
 }
 
 TEST(GoldenReader, ReadsBackWhatThePngWriterWrote) {
