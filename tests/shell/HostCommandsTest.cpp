@@ -79,7 +79,7 @@ TEST(HostCommands, TheTableInItsOrderAnswersZeroForEveryText) {
             EXPECT_TRUE(platform::FileExists(savfile::SlotPath(21)));
         }
         EXPECT_EQ(s.F().GameState, gsEvent);
-        for (const auto& b : s.Messages.Boxes) ADD_FAILURE() << "box: " << b.Text;
+        for (const std::string& b : s.D.TakeBoxes()) ADD_FAILURE() << "box: " << b;
     }
 }
 
