@@ -1,18 +1,23 @@
 // The sample game on the real services, as the entry makes them: its opening
 // movie decoded and shown in an SDL window with its sound through SDL's
-// audio, then the title. Run under a virtual X server with the dummy audio
+// audio, then the title, and the bonus dialogs over the game window. Run
+// under a virtual X server with the dummy audio
 // driver (a ctest entry of its own), and under whatever drivers the ordinary
 // run gives.
 #include "platform/AppLoop.h"
 #include "platform/Clock.h"
 #include "platform/FfmpegMovie.h"
 #include "platform/FreeTypeGlyphs.h"
+#include "platform/GtkDialogs.h"
 #include "platform/MainWindow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Random.h"
 #include "platform/SavesFolder.h"
 #include "platform/SdlAppLoop.h"
 #include "platform/SdlSound.h"
+#include "scenario/ScnPlay.h"
+#include "shell/BonusVoiceForm.h"
+#include "shell/BonusWallForm.h"
 #include "shell/MainForm.h"
 #include "tests/fixtures/MovieWriter.h"
 #include "tests/fixtures/SampleGame.h"
@@ -26,15 +31,15 @@
 
 namespace {
 
-// Hands the loop's calls to the game and ends the run once the title menu
-// is up, or after a bound the movie stays far inside.
-class UntilTitle final : public platform::AppEvents {
+// Hands the loop's calls to the game and ends the run once the game gets
+// where the test waits for, or after a bound it stays far inside.
+class Until final : public platform::AppEvents {
 public:
-    UntilTitle(TMainForm& form, platform::AppLoop& loop, platform::Clock& clock)
-        : Form(form), Loop(loop), Clock(clock), Start(clock.Milliseconds()) {}
+    Until(TMainForm& form, platform::AppLoop& loop, platform::Clock& clock, bool (*done)(TMainForm&))
+        : Form(form), Loop(loop), Clock(clock), Done(done), Start(clock.Milliseconds()) {}
 
     bool Idle() override {
-        if (Form.GameState == gsTitle && Form.TitleMenu) {
+        if (Done(Form)) {
             Reached = true;
             Loop.Quit();
             return true;
@@ -66,9 +71,15 @@ private:
     TMainForm& Form;
     platform::AppLoop& Loop;
     platform::Clock& Clock;
+    bool (*Done)(TMainForm&);
     std::uint32_t Start;
 };
 
+bool TitleMenuUp(TMainForm& form) { return form.GameState == gsTitle && form.TitleMenu; }
+bool BonusPageUp(TMainForm& form) { return form.ScnPlay && form.ScnPlay->Mode == TScnPlay::ModePageWait; }
+
+// The movie, the title, then the bonus scenario with both real dialogs over
+// the game window, each closed by the test's timer.
 TEST(OpeningMovie, TheSampleGamesMoviePlaysToItsEndAndTheTitleFollows) {
     fixtures::TempDir dir;
     const std::string folder = dir / "game/";
@@ -87,12 +98,17 @@ TEST(OpeningMovie, TheSampleGamesMoviePlaysToItsEndAndTheTitleFollows) {
     platform::SdlSound sound;
     platform::FfmpegMovie movie(window, sound);
     platform::FreeTypeRasteriser glyphs;
+    platform::GtkDialogService dialogs(&window, &glyphs);
+    const bool withDialogs = dialogs.Available();
+    dialogs.SetCloseAfter(300);
+    TBonusVoiceForm bonusVoice(dialogs, sound, messages);
+    TBonusWallForm bonusWall(dialogs, messages);
     ShellMachine machine;
     machine.ExecutableFolder = dir / "bin/";
     machine.Arguments = {folder};
     machine.MountsPath = mounts;
     {
-        TMainForm form(ShellServices{clock, random, window, loop, messages, sound, movie, glyphs, nullptr, nullptr,
+        TMainForm form(ShellServices{clock, random, window, loop, messages, sound, movie, glyphs, &bonusVoice, &bonusWall,
                                      machine});
         ASSERT_TRUE(form.Constructed());
         platform::ChooseSavesFolder(form.GameFolder);
@@ -102,7 +118,7 @@ TEST(OpeningMovie, TheSampleGamesMoviePlaysToItsEndAndTheTitleFollows) {
             FAIL() << "the start-up ended";
         }
         form.FormShow();
-        UntilTitle run(form, loop, clock);
+        Until run(form, loop, clock, &TitleMenuUp);
         const std::uint32_t start = clock.Milliseconds();
         loop.Run(run);
         const std::uint32_t took = clock.Milliseconds() - start;
@@ -121,6 +137,20 @@ TEST(OpeningMovie, TheSampleGamesMoviePlaysToItsEndAndTheTitleFollows) {
                     stats.SoundAttached ? "played" : "not played", took);
         RecordProperty("PicturesShown", static_cast<int>(stats.Shown.size()));
         RecordProperty("PicturesLate", stats.Late());
+
+        if (withDialogs && run.Reached) {
+            ASSERT_TRUE(form.RunScenario(fixtures::SampleBonusScenario));
+            form.GameState = gsEvent;
+            Until bonus(form, loop, clock, &BonusPageUp);
+            const std::uint32_t opened = clock.Milliseconds();
+            loop.Run(bonus);
+            EXPECT_TRUE(bonus.Reached);
+            EXPECT_NE(bonusVoice.Dialog(), nullptr);
+            EXPECT_NE(bonusWall.Dialog(), nullptr);
+            // Each stood until its timer closed it.
+            EXPECT_GE(clock.Milliseconds() - opened, 600u);
+            for (const auto& box : messages.Boxes) ADD_FAILURE() << "box: " << box.Text;
+        }
         form.FormDestroy();
     }
     std::filesystem::current_path(previous);
