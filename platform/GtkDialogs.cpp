@@ -148,7 +148,7 @@ public:
         GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(Window), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
                                                 GTK_BUTTONS_OK, "%s", SjisToUtf8(text).c_str());
         gtk_window_set_title(GTK_WINDOW(box), SjisToUtf8(Form.MessageCaption).c_str());
-        gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+        gtk_window_set_keep_above(GTK_WINDOW(box), StayOnTop);
         RunNested(box);
         gtk_widget_destroy(box);
     }
@@ -160,7 +160,7 @@ protected:
                                                          GtkText("_Cancel"), GTK_RESPONSE_CANCEL, GtkText("_Save"),
                                                          GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
-        gtk_window_set_keep_above(GTK_WINDOW(chooser), TRUE);
+        gtk_window_set_keep_above(GTK_WINDOW(chooser), StayOnTop);
         gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
         gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
         gtk_file_chooser_set_local_only(files, TRUE);
@@ -196,7 +196,7 @@ protected:
         gtk_dialog_add_button(GTK_DIALOG(box), GtkText("_Cancel"), GTK_RESPONSE_CANCEL);
         gtk_dialog_add_button(GTK_DIALOG(box), GtkText("_Replace"), GTK_RESPONSE_ACCEPT);
         gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
-        gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+        gtk_window_set_keep_above(GTK_WINDOW(box), StayOnTop);
         const gint response = RunNested(box);
         gtk_widget_destroy(box);
         return response == GTK_RESPONSE_ACCEPT;
@@ -240,7 +240,6 @@ private:
         gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
         gtk_window_set_resizable(window, FALSE);
         gtk_window_set_modal(window, TRUE);
-        gtk_window_set_keep_above(window, TRUE);
         gtk_window_set_skip_taskbar_hint(window, TRUE);
         g_signal_connect(Window, "delete-event", G_CALLBACK(&GtkForm::DeleteEvent), this);
 
@@ -283,6 +282,11 @@ private:
         gtk_widget_show(fixed);
         gtk_widget_realize(Window);
         MakeTransient();
+        // Transient for the game window, the form stays above it and below
+        // the game's own message boxes, which are transient for it too;
+        // where the window system gives no such link it stays above all.
+        StayOnTop = Foreign == nullptr;
+        gtk_window_set_keep_above(window, StayOnTop);
     }
 
     GtkWidget* MakeControl(const DialogControl& c, int index) {
@@ -426,6 +430,7 @@ private:
     // The save dialog or message box running above the form, if any.
     GtkWidget* Nested = nullptr;
     GdkWindow* Foreign = nullptr;
+    bool StayOnTop = true;
     GtkCssProvider* Css = nullptr;
     GMainLoop* Loop = nullptr;
     guint TimerSource = 0;
