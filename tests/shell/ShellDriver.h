@@ -42,13 +42,16 @@ public:
         // Changes the sample game before it is written.
         std::function<void(fixtures::SampleGame&)> EditGame;
         // Called once the folder is written, before the window is made: a test
-        // removes or damages files here.
-        std::function<void(const std::string& folder)> EditFolder;
+        // removes or damages files here, or sets the options that name the
+        // folder.
+        std::function<void(const std::string& folder, Options& options)> EditFolder;
         // The command line after the program's name; by default the game
         // folder. The executable's folder is a folder without the game.
         bool FolderArgument = true;
         std::vector<std::string> Arguments;
         std::string ExecutableFolder;
+        // The executable's folder cannot be read ("").
+        bool NoExecutableFolder = false;
         std::string InstallFolder;
         // Where the disc search reads its mounts: a file of the test's own.
         std::string MountsPath;
