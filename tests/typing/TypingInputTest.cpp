@@ -21,17 +21,12 @@ namespace {
 using fixtures::GetPixel;
 using fixtures::Pixel;
 using typingtest::TypingData;
+using typingtest::Sjis;
 using typingtest::TypingDriver;
-
-std::string Sjis(std::u8string_view utf8) {
-    return platform::Utf8ToSjis(std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
-}
 
 // An event-mode game showing the reading, the player waiting behind it.
 void ShowReading(TypingDriver& d, std::u8string_view reading) {
-    d.Play(u8"file T\ntimerwait 100000\nend\n", "T");
-    d.Frame();
-    d.StartTyping(-1);
+    d.StartWaiting(-1);
     d.Scn.Player->Hooks.HostCommand(Sjis(u8"P語,") + Sjis(reading));
     d.Scn.TakeSound();
 }
