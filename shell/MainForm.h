@@ -122,6 +122,9 @@ public:
     void Exposed() override;
     void DisplaySwitchSettled() override;
 
+    // Why the focus came or went in the focus event being handled (the
+    // reader, or a modal window of the game itself), for its handlers.
+    platform::FocusCause FocusCauseNow = platform::FocusCause::User;
     // done: true when nothing is left to do until the next event.
     void AppIdle(bool& done);
     void GameFrame();
@@ -206,6 +209,8 @@ public:
     // ===== Settings screen (MainFormSettings.cpp) =====
     void OpenSettings();
     void SettingsSelect(TMenuMan* sender, int index);
+    // The selection hook of the back-to-title question asked from the screen.
+    void SettingsDialogSelect(TMenuMan* sender, int index);
     void SettingsPaintHook(TMenuMan* sender, int index);
     void SettingsPaint();
     void CloseSettings();

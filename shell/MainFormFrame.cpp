@@ -59,9 +59,13 @@ void TMainForm::WheelStep(bool up, std::uint8_t shift, int, int) {
     else FormMouseWheelDown(shift, handled);
 }
 
-void TMainForm::FocusGained(platform::FocusCause) { AppActivate(); }
+void TMainForm::FocusGained(platform::FocusCause cause) {
+    FocusCauseNow = cause;
+    AppActivate();
+}
 
-void TMainForm::FocusLost(platform::FocusCause) {
+void TMainForm::FocusLost(platform::FocusCause cause) {
+    FocusCauseNow = cause;
     AppDeactivate();
     FormDeactivate();
 }

@@ -50,6 +50,10 @@ bool TMainForm::WindowShown(std::uint8_t shown) {
     // Only the main message window carries the menu; the other windows of a
     // scene leave it as it is.
     if (ScnPlay->GetWindowName() != "イベント") return false;
+    // A main window whose frame picture is missing is a frameless page that
+    // darkens the whole screen; the toggle hook keeps the buttons off it, and
+    // the shown hook that follows every toggle must not put them back.
+    if (ScnPlay->Frameless) return false;
     WinMenu->SetActive(true);
     WinMenu->SetLocked(false);
     WinMenu->MouseMove(nullptr, MouseShift, MouseX, MouseY);

@@ -79,7 +79,7 @@ TEST(HostCommands, TheTableInItsOrderAnswersZeroForEveryText) {
             EXPECT_TRUE(platform::FileExists(savfile::SlotPath(21)));
         }
         EXPECT_EQ(s.F().GameState, gsEvent);
-        for (const auto& b : s.Messages.Boxes) ADD_FAILURE() << "box: " << b.Text;
+        for (const std::string& b : s.D.TakeBoxes()) ADD_FAILURE() << "box: " << b;
     }
 }
 
@@ -183,6 +183,7 @@ struct ShownCase {
     bool Answer;
     bool ActiveAfter;
     bool LockedAfter;
+    bool Frameless = false;
 };
 
 // The menu starts active and locked, the pointer over its entry 4.
@@ -192,6 +193,7 @@ const ShownCase ShownCases[] = {
     {"hidden", gsEvent, 0, "イベント", false, false, true},
     {"the main window shown", gsEvent, 1, "イベント", true, true, false},
     {"another window shown", gsEvent, 1, "別窓", false, true, true},
+    {"the main window shown without its frame", gsEvent, 1, "イベント", false, true, true, true},
 };
 
 TEST(HostCommands, WindowShownFollowsTheMainWindowInGsEventOnly) {
@@ -203,6 +205,7 @@ TEST(HostCommands, WindowShownFollowsTheMainWindowInGsEventOnly) {
         for (const auto& layout : f.DibBox->Layouts)
             if (layout->LayoutName == c.Window) p.CurrentLayout = layout.get();
         ASSERT_NE(p.CurrentLayout, nullptr);
+        p.Frameless = c.Frameless ? 1 : 0;
         f.GameState = c.State;
         f.WinMenu->SetActive(true);
         f.WinMenu->SetLocked(true);

@@ -1,6 +1,6 @@
 #include "tests/shell/MenuShell.h"
 
-#include "graphics/Arcload.h"
+#include "graphics/TextLayout.h"
 #include "tests/fixtures/SampleMenus.h"
 #include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/TestLayouts.h"
@@ -21,16 +21,16 @@ const char* const WinKeys[] = {"title", "conf", "skip", "auto", "voice", "log"};
 
 } // namespace
 
-fixtures::MenuSetWriter TestSysMenu(bool withBase) {
+fixtures::MenuSetWriter TestSysMenu(char panel) {
     const SysMenuGeometry& g = SysGeometry;
     fixtures::MenuSetWriter set;
-    if (withBase) {
+    if (panel == 'B') {
         set.Base(PaintedPicture(g.Width, g.Height, 32, g.X, g.Y, [&](int px, int py) {
             const bool rim = px < 4 || py < 4 || px >= g.Width - 4 || py >= g.Height - 4;
             return rim ? Colour{230, 230, 240, 255}
                        : Colour{static_cast<std::uint8_t>(px % 64), 40, static_cast<std::uint8_t>(90 + py % 32), 128};
         }));
-    } else {
+    } else if (panel == 'P') {
         set.Part("panel", SolidPicture(g.Width, g.Height, 24, g.X, g.Y, {30, 30, 90}));
     }
     for (int i = 0; i < 6; ++i) {
@@ -66,82 +66,57 @@ std::unique_ptr<TDIBUnit> CopyOf(const TDIBUnit& unit) {
 
 MenuShell::MenuShell() : MenuShell(Options{}) {}
 
-MenuShell::MenuShell(const Options& options) {
-    fixtures::SampleGame game = fixtures::BuildSampleGame();
-    if (!options.WithDialogs) {
-        // The same game without its two questions.
-        fixtures::SampleGame bare;
-        fixtures::AddSampleStartUp(bare);
-        game.Data = bare.Data;
-    }
-    game.Data.Add("test", "SysMenu.mbf", TestSysMenu(true).Build());
-    game.Data.Add("test", "SysMenuP.mbf", TestSysMenu(false).Build());
-    game.Data.Add("test", "WinMenu.mbf", TestWinMenu().Build());
-    game.Scripts.Add(fixtures::AssembleScenario(u8"file テスト\n" + options.Scenario));
-    EXPECT_TRUE(game.Scripts.WriteTo(Dir / "Pelmira.scb"));
-    EXPECT_TRUE(game.Data.WriteTo(Dir / "Pelmira.arc"));
-    EXPECT_TRUE(game.Pictures.WriteTo(Dir / "Pelmira.BMX"));
-    EXPECT_TRUE(Window.Open("test", 800, 600));
+namespace {
 
-    Form = std::make_unique<TMainForm>(ShellServices{Clock, Rng, Window, Loop, Messages, Sound, Movie, Glyphs, nullptr, nullptr, ShellMachine{}});
-    TMainForm& f = *Form;
-    f.DibBox = std::make_unique<TDIBBox>();
-    f.DibBox->Create(800, 600);
-    f.ScnPlay = std::make_unique<TScnPlay>(Clock, Sound);
+testsupport::ShellDriver::Options DriverOptions(const MenuShell::Options& options) {
+    testsupport::ShellDriver::Options o;
+    const std::u8string scenario = u8"file テスト\n" + options.Scenario;
+    o.EditGame = [scenario](fixtures::SampleGame& game) {
+        for (char panel : {'B', 'P', 'N'})
+            game.Data.Add("test", std::string("SysMenu") + panel + ".mbf", TestSysMenu(panel).Build());
+        game.Data.Add("test", "WinMenu.mbf", TestWinMenu().Build());
+        // The replay gallery's first page, which the system menu's title
+        // entry goes back to from a replayed scene.
+        fixtures::MenuSetWriter replay;
+        replay.Item('N', "CG", SolidPicture(80, 30, 24, 10, 10, {90, 60, 30}));
+        game.Data.Add("DATA", "回想1.mbf", replay.Build());
+        game.Scripts.Add(fixtures::AssembleScenario(scenario));
+    };
+    return o;
+}
+
+} // namespace
+
+MenuShell::MenuShell(const Options& options) : D(DriverOptions(options)) {
+    EXPECT_TRUE(D.Start());
+    EXPECT_TRUE(D.RunUntil([&] { return D.State() == gsTitle && D.Form->SubState == 3; }, 100, "the title menu"));
+    D.TakeBoxes();
+    TMainForm& f = *D.Form;
     TScnPlay& p = *f.ScnPlay;
-    p.SetDIBBox(f.DibBox.get());
-    p.Messages = &Messages;
-    p.ReadOnlySkipSwitch = 1;
     // Whole messages at once: the tests wait for pages, not for typing.
     p.SetMessageSpeed(0);
-    TScnHooks& h = p.Hooks;
-    h.BacklogClosed = decltype(h.BacklogClosed)::Bind<&TMainForm::ShowWindowMenu>(&f);
-    h.MainWindow = decltype(h.MainWindow)::Bind<&TMainForm::SyncWindowMenuIfRunning>(&f);
-    h.FrameShown = decltype(h.FrameShown)::Bind<&TMainForm::SyncWindowMenu>(&f);
-    h.HostCommand = decltype(h.HostCommand)::Bind<&TMainForm::OnHostCommand>(&f);
-    h.WindowShown = decltype(h.WindowShown)::Bind<&TMainForm::OnWindowShown>(&f);
-    h.WindowToggled = decltype(h.WindowToggled)::Bind<&TMainForm::OnWindowToggle>(&f);
-    const auto open = [&](std::unique_ptr<TArcLoad>& arc, const char* name) {
-        arc = std::make_unique<TArcLoad>(Messages);
-        EXPECT_TRUE(arc->Open(name));
-    };
-    open(p.ScriptArc, "Pelmira.scb");
-    open(p.PictureArc, "Pelmira.BMX");
-    open(p.DataArc, "Pelmira.arc");
-    p.LoadNameTables();
-    f.DataArchive = p.DataArc.get();
-    f.DibBox->LoadBal(platform::NoFileHandle, "CURSOR");
 
-    // The main window's frame: 800 x 176 at the bottom, translucent.
-    auto frame = fixtures::MakeUnit(800, 176, 32);
-    fixtures::FillUnit(*frame, [](int x, int y) {
-        fixtures::Pixel px = fixtures::PatternPixel(x, y, 11);
-        px.A = 150;
-        return px;
-    });
-    frame->X = 0;
-    frame->Y = 424;
-    FrameUnit = std::move(frame);
     TDIBBox& box = *f.DibBox;
-    box.Glyphs = &Glyphs;
-    box.Font->Name = "ＭＳ ゴシック";
-    box.Font->Height = -20;
-    box.SetDefaultFont(64);
-    box.GlyphMode = true;
-    fixtures::AddTestLayout(box, {"イベント", 266, 46, 26, 3, 6, FrameUnit.get(), 0, 424, 14});
-    // A second window of a scene, and a frameless page.
+    for (const auto& layout : box.Layouts)
+        if (layout->LayoutName == "イベント" && !options.MainWindowFramed) layout->FrameUnit = nullptr;
+    // A second window of a scene, frameless.
     fixtures::AddTestLayout(box, {"別窓", 40, 40, 20, 2, 6, nullptr, 0, 0, 14});
 
-    f.Store = f.DibBox->NewUnit(800, 600, "Store");
-
-    if (options.WithSysMenu) {
-        f.SysMenu = p.LoadMenu(options.SysMenuBase ? "test\\SysMenu.mbf" : "test\\SysMenuP.mbf");
+    // The start-up's steps for the two menus, on these tests' sets.
+    f.SysMenu.reset();
+    f.SysMenuBase.reset();
+    f.SysMenuBack.reset();
+    using SysSet = Options::SysSet;
+    if (options.Sys != SysSet::Missing) {
+        const char panel = options.Sys == SysSet::Base ? 'B' : options.Sys == SysSet::Part ? 'P' : 'N';
+        f.SysMenu = p.LoadMenu(std::string("test\\SysMenu") + panel + ".mbf");
         EXPECT_TRUE(f.SysMenu);
         TMenuMan& m = *f.SysMenu;
         m.OnSelect = TMenuMan::MenuHook::Bind<&TMainForm::SysMenuSelect>(&f);
         m.SetActive(false);
         m.RightCancels = true;
         m.SetVisible(false);
+        m.OnSound = TMenuMan::MenuHook::Bind<&TMainForm::MenuSound>(&f);
         if (TDIBUnit* base = m.GetBase()) {
             f.SysMenuBase = base->Clone();
             f.SysMenuBack = std::make_unique<TDIBUnit>();
@@ -161,48 +136,29 @@ MenuShell::MenuShell(const Options& options) {
     w.SetActive(false);
     w.SetItemToggle(2, true);
     w.SetItemToggle(3, true);
-    // What the start-up's lookups said (a sample game without name tables)
-    // is not the tests' concern.
-    Messages.Boxes.clear();
-    f.GameState = gsTitle;
-    f.SubState = 3;
-    f.Busy = false;
-    f.InFrame = false;
-}
-
-MenuShell::~MenuShell() {
-    if (!Form) return;
-    // The order of the window's destroy: menus before the player, the
-    // player before the compositor.
-    Form->DialogMenu.reset();
-    Form->SysMenu.reset();
-    Form->WinMenu.reset();
-    Form->ScnPlay.reset();
-    Form->DibBox.reset();
-    Form.reset();
+    w.OnSound = TMenuMan::MenuHook::Bind<&TMainForm::MenuSound>(&f);
+    EXPECT_TRUE(D.TakeBoxes().empty());
 }
 
 void MenuShell::StartGame(std::int32_t state) {
-    TMainForm& f = *Form;
-    f.ScnPlay->StartScenario("テスト");
+    TMainForm& f = *D.Form;
+    // The title's game entries.
+    f.CloseTitleMenu(true);
+    f.RunScenario("テスト");
+    f.GameState = state;
     fixtures::FillUnit(*f.ScnPlay->Bg, [](int x, int y) { return fixtures::PatternPixel(x, y, 3); });
     f.ScnPlay->CopyScreen(nullptr, f.ScnPlay->Bg);
-    f.WinMenu->SetActive(true);
-    f.GameState = state;
 }
 
-void MenuShell::Frame() {
-    Clock.Advance(33);
-    Form->ScnPlay->Update(1);
-}
+void MenuShell::Frame() { D.Frames(1); }
 
 void MenuShell::Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
 }
 
 void MenuShell::MoveTo(TMenuMan& menu, int x, int y) {
-    Form->MouseX = x;
-    Form->MouseY = y;
+    D.Form->MouseX = x;
+    D.Form->MouseY = y;
     menu.MouseMove(nullptr, 0, x, y);
 }
 

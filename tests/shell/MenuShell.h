@@ -16,6 +16,7 @@
 #include "tests/fixtures/MenuSetWriter.h"
 #include "tests/fixtures/SampleGame.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/shell/ShellDriver.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +34,8 @@ struct SysMenuGeometry {
     int ItemY(int i) const { return 190 + (i / 2) * 70; }
 };
 inline constexpr SysMenuGeometry SysGeometry{};
-fixtures::MenuSetWriter TestSysMenu(bool withBase);
+// panel: 'B' a base image, 'P' a part 0 in its place, anything else neither.
+fixtures::MenuSetWriter TestSysMenu(char panel);
 
 // The message-window menu: the six entries title, settings, skip, auto,
 // voice and backlog in a row below the frame, translucent, with focus and
@@ -45,55 +47,43 @@ struct WinMenuGeometry {
 inline constexpr WinMenuGeometry WinGeometry{};
 fixtures::MenuSetWriter TestWinMenu();
 
-// The main window's objects, made by hand where the start-up makes them:
-// the compositor, the player on the game folder's archives with the hooks
-// of the host commands and the menus, the "イベント" layout with a frame,
-// the system menu and the message-window menu configured as at start, and
-// "Store". The game folder is the sample game with these tests' menus
-// ("test\SysMenu.mbf", "test\SysMenuP.mbf" without a base,
-// "test\WinMenu.mbf") and scenario lines of their own ("テスト").
+// The game on the shell's driver, started and at its title menu, with
+// these tests' system menu and message-window menu in place of the sample
+// game's, configured as the start-up configures them ("test\SysMenuB.mbf"
+// with a translucent base, "test\SysMenuP.mbf" with a part 0 in its place,
+// "test\SysMenuN.mbf" with neither, "test\WinMenu.mbf"), a second window
+// layout "別窓", and a script file "テスト" of the test's own lines.
 class MenuShell {
 public:
     struct Options {
-        bool SysMenuBase = true;
-        bool WithSysMenu = true;
-        bool WithDialogs = true;
+        // The system menu's set: with its base image, with a part 0 in its
+        // place, with neither, or none at all.
+        enum class SysSet { Base, Part, Bare, Missing } Sys = SysSet::Base;
+        // "イベント" without its frame picture is a frameless window.
+        bool MainWindowFramed = true;
         // Lines of the script file "テスト" (the line format of the
         // scenario assembler).
         std::u8string Scenario = u8"label start\nend\n";
     };
     MenuShell();
     explicit MenuShell(const Options& options);
-    ~MenuShell();
     MenuShell(const MenuShell&) = delete;
     MenuShell& operator=(const MenuShell&) = delete;
 
-    platform::ManualClock Clock;
-    platform::Random Rng;
-    platform::HeadlessMainWindow Window;
-    platform::HeadlessAppLoop Loop{Clock};
-    platform::RecordedMessageBoxes Messages;
-    platform::HeadlessSound Sound{Clock};
-    platform::HeadlessMovie Movie;
-    platform::HeadlessRasteriser Glyphs;
-    fixtures::TempDir Dir;
-    fixtures::ScopedCurrentDirectory Here{Dir.Path()};
-    // The main window's frame picture; the layout does not own it.
-    std::unique_ptr<TDIBUnit> FrameUnit;
-    std::unique_ptr<TMainForm> Form;
+    testsupport::ShellDriver D;
 
-    TMainForm& F() { return *Form; }
-    TScnPlay& Player() { return *Form->ScnPlay; }
-    TDIBUnit& Back() { return *Form->DibBox->BackBuffer; }
+    TMainForm& F() { return *D.Form; }
+    TScnPlay& Player() { return *D.Form->ScnPlay; }
+    TDIBUnit& Back() { return *D.Form->DibBox->BackBuffer; }
 
-    // Starts "テスト" at its beginning in gsEvent, as the title's game
-    // entries do, with a patterned background on the screen.
+    // Starts "テスト" from the title as its game entries do, in the state
+    // given, with a patterned background on the screen.
     void StartGame(std::int32_t state = gsEvent);
-    // One frame of the player.
+    // Frames of the main window (each with the player's update).
     void Frame();
     void Frames(int n);
-    // The pointer moves to (x, y) and the left (or right) button goes down
-    // there, reaching the menu as the routing hands it over.
+    // The pointer moves to (x, y) and a button goes down there, handed to
+    // the menu as the routing hands it over.
     void MoveTo(TMenuMan& menu, int x, int y);
     bool ClickOn(TMenuMan& menu, int x, int y, int button = 0);
 };
