@@ -211,6 +211,23 @@ TEST(TitleScreenTest, TheSettingsAndQuitEntriesKeepTheTitle) {
     EXPECT_TRUE(TakeSound(driver).empty());
 }
 
+TEST(TitleScreenTest, TheTitleStandsStillUnderTheSettingsScreen) {
+    ShellDriver driver;
+    ASSERT_TRUE(driver.Start());
+    ASSERT_TRUE(driver.RunUntil([&] { return TitleUp(driver); }, 10, "the title"));
+    TMainForm& form = *driver.Form;
+    form.TitleMenuSelect(form.TitleMenu.get(), 2);
+    if (!form.SettingsOverTitle) GTEST_SKIP() << "this build has no settings screen";
+    EXPECT_TRUE(form.TitleMenu);
+    // Even a title that would be built again is left alone while the screen
+    // lies over it.
+    form.SubState = 2;
+    TakeSound(driver);
+    driver.Frames(2);
+    EXPECT_EQ(form.SubState, 2);
+    EXPECT_FALSE(Has(TakeSound(driver), "VL_PlayWSM(20)"));
+}
+
 TEST(TitleScreenTest, AnEntryWhoseScenarioIsMissingComesBackToTheTitle) {
     const struct {
         int Index;
