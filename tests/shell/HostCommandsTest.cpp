@@ -1,4 +1,5 @@
 #include "tests/shell/MenuShell.h"
+#include "tests/shell/ShellDriver.h"
 
 #include "graphics/TextLayout.h"
 #include "platform/Files.h"
@@ -223,6 +224,46 @@ TEST(HostCommands, WindowShownFollowsTheMainWindowInGsEventOnly) {
         EXPECT_EQ(f.WinMenu->Active, c.ActiveAfter);
         EXPECT_EQ(f.WinMenu->Locked, c.LockedAfter);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The sample game's own scene, on its own menus: the system menu comes up
+// at the choice, the choice is made once it is closed, and the game saves
+// itself once.
+TEST(HostCommands, TheSampleGameOpensTheMenuAtItsChoiceAndSavesOnce) {
+    testsupport::ShellDriver d;
+    ASSERT_TRUE(d.Start());
+    TMainForm& f = *d.Form;
+    ASSERT_TRUE(d.RunUntil([&] { return f.GameState == gsTitle && f.SubState == 3; }, 100, "the title menu"));
+    f.CloseTitleMenu(true);
+    ASSERT_TRUE(f.RunScenario("メニュー場面"));
+    f.GameState = gsEvent;
+    TScnPlay& p = *f.ScnPlay;
+    ASSERT_TRUE(d.RunUntil([&] { return p.Mode == TScnPlay::ModePageWait; }, 200, "the first page"));
+    d.Click(400, 300);
+    ASSERT_TRUE(d.RunUntil([&] { return f.SysMenu->Visible; }, 100, "the system menu"));
+    EXPECT_EQ(p.Registers[900], 7);
+    EXPECT_EQ(p.Buttons.size(), 2u);
+    // Its close entry, the sample's sixth item.
+    d.Click(610, 40 + 44 * 5 + 10);
+    ASSERT_TRUE(d.RunUntil([&] { return !f.SysMenu->Visible; }, 10, "the menu closed"));
+    EXPECT_EQ(p.Suspended, 0);
+    EXPECT_FALSE(platform::FileExists(savfile::SlotPath(21)));
+    ASSERT_TRUE(d.RunUntil([&] { return p.Mode == TScnPlay::ModeChoice; }, 10, "the choice"));
+    d.Post(platform::AppEvent::MouseMove(320, 220));
+    d.Frames(2);
+    d.Click(320, 220);
+    ASSERT_TRUE(d.RunUntil([&] { return p.Registers[901] != 0 && p.Mode == TScnPlay::ModePageWait; }, 100,
+                           "the page after the choice"));
+    EXPECT_FALSE(platform::FileExists(savfile::SlotPath(21)));
+    d.Click(400, 300);
+    ASSERT_TRUE(d.RunUntil([&] { return platform::FileExists(savfile::SlotPath(21)); }, 200, "the automatic save"));
+    EXPECT_EQ(p.Registers[901], 1);
+    EXPECT_FALSE(platform::FileExists(savfile::SlotPath(22)));
+    EXPECT_TRUE(d.TakeBoxes().empty());
 }
 
 } // namespace

@@ -327,3 +327,25 @@ TEST(WinMenu, ItsTitleEntryAsksTheBackToTitleQuestion) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WinMenu, ItsSettingsEntryDrawsNothingOfAClosedSystemMenu) {
+    MenuShell s(Page());
+    AtFirstPage(s);
+    TMainForm& f = s.F();
+    // The panel was up once; its saved screen is an old one now.
+    f.OnHostCommand("OpenMenu");
+    f.SysMenuSelect(nullptr, 5);
+    ASSERT_NE(f.SysMenu->Extra, nullptr);
+    s.Player().Advance();
+    s.Frames(3);
+    ASSERT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
+    fixtures::FillUnit(s.Back(), [](int x, int y) { return fixtures::PatternPixel(x, y, 21); });
+    const auto before = CopyOf(s.Back());
+    f.WinMenuSelect(nullptr, 1);
+    EXPECT_FALSE(f.SysMenu->Visible);
+    EXPECT_TRUE(SamePixels(s.Back(), *before));
+}
+
+} // namespace
