@@ -18,12 +18,7 @@ namespace testsupport {
 inline ::testing::AssertionResult MatchesGolden(const TDIBUnit& frame, const std::string& folder,
                                                 const std::string& name, const std::string& prefix) {
     const std::string path = folder + "/" + name + ".png";
-    platform::DibView view;
-    view.Width = frame.Width;
-    view.Height = frame.Height;
-    view.BitCount = frame.BytesPerPixel * 8;
-    view.Stride = frame.Stride;
-    view.Pixels = frame.Pixels;
+    const platform::DibView view = fixtures::ViewOf(frame);
     if (const char* update = std::getenv("PELMIRA_UPDATE_GOLDEN"); update && *update == '1') {
         if (!fixtures::WritePng(path, view)) return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess();

@@ -20,21 +20,6 @@ const int YesX = G.YesX + 10, NoX = G.NoX + 10, ItemY = G.ItemY + 10;
 // The title menu of the sample game: its quit entry.
 const int QuitX = 310, QuitY = 330 + 48 * 4 + 10;
 
-const std::u8string TwoPages = u8R"(label start
-window イベント
-msg 1
-text "あいう/p"
-msg 2
-text "えお/p"
-end
-)";
-
-MenuShell::Options Pages() {
-    MenuShell::Options o;
-    o.Scenario = TwoPages;
-    return o;
-}
-
 void Move(MenuShell& s, int x, int y) {
     s.D.Post(AppEvent::MouseMove(x, y));
     s.Frame();
@@ -102,11 +87,9 @@ TEST(Dialogs, YesToTheQuitQuestionEndsTheGameWithoutTheWindowsQuestion) {
 }
 
 TEST(Dialogs, YesToTheBackToTitleQuestionInAGameGoesToTheTitleWithoutTheMovie) {
-    MenuShell s(Pages());
-    s.StartGame();
-    s.Frames(3);
+    MenuShell s(shelltest::TwoPages());
+    ASSERT_TRUE(s.StartAtPage());
     TMainForm& f = s.F();
-    ASSERT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
     f.DialogKind = 2;
     f.OpenDialog("タイトルダイアログ.mbf", true);
     ASSERT_NE(f.DialogMenu, nullptr);
@@ -127,9 +110,8 @@ TEST(Dialogs, YesToTheBackToTitleQuestionInAGameGoesToTheTitleWithoutTheMovie) {
 TEST(Dialogs, NoInAGameGivesBackTheScreenTheSuspensionAndTheMenus) {
     for (const bool suspended : {false, true}) {
         SCOPED_TRACE(suspended ? "over a suspended player" : "over a running player");
-        MenuShell s(Pages());
-        s.StartGame();
-        s.Frames(3);
+        MenuShell s(shelltest::TwoPages());
+        ASSERT_TRUE(s.StartAtPage());
         TMainForm& f = s.F();
         s.Player().SetSuspend(suspended ? 1 : 0);
         const auto before = CopyOf(s.Back());
@@ -155,9 +137,8 @@ TEST(Dialogs, NoInAGameGivesBackTheScreenTheSuspensionAndTheMenus) {
 TEST(Dialogs, AQuestionInAReplayLocksAndUnlocksNothing) {
     for (const bool locked : {false, true}) {
         SCOPED_TRACE(locked ? "menus locked before" : "menus unlocked before");
-        MenuShell s(Pages());
-        s.StartGame(gsReplay);
-        s.Frames(3);
+        MenuShell s(shelltest::TwoPages());
+        ASSERT_TRUE(s.StartAtPage(gsReplay));
         TMainForm& f = s.F();
         f.WinMenu->SetLocked(locked);
         f.SysMenu->SetLocked(locked);
@@ -175,9 +156,8 @@ TEST(Dialogs, AQuestionInAReplayLocksAndUnlocksNothing) {
 }
 
 TEST(Dialogs, ARightClickIsNoAnswer) {
-    MenuShell s(Pages());
-    s.StartGame();
-    s.Frames(3);
+    MenuShell s(shelltest::TwoPages());
+    ASSERT_TRUE(s.StartAtPage());
     TMainForm& f = s.F();
     f.DialogKind = 2;
     f.OpenDialog("タイトルダイアログ.mbf", true);
@@ -203,9 +183,8 @@ const SpotCase SpotCases[] = {
 TEST(Dialogs, TheHiddenSpotSetsTheBonusFlagAndTheDialogStillGetsTheClick) {
     for (const SpotCase& c : SpotCases) {
         SCOPED_TRACE(std::to_string(c.X) + ", " + std::to_string(c.Y));
-        MenuShell s(Pages());
-        s.StartGame();
-        s.Frames(3);
+        MenuShell s(shelltest::TwoPages());
+        ASSERT_TRUE(s.StartAtPage());
         TMainForm& f = s.F();
         f.DialogKind = 1;
         f.OpenDialog("終了ダイアログ.mbf", true);
@@ -217,9 +196,8 @@ TEST(Dialogs, TheHiddenSpotSetsTheBonusFlagAndTheDialogStillGetsTheClick) {
         EXPECT_NE(f.DialogMenu, nullptr);
     }
     // A spot over the dialog's "no" also answers it.
-    MenuShell s(Pages());
-    s.StartGame();
-    s.Frames(3);
+    MenuShell s(shelltest::TwoPages());
+    ASSERT_TRUE(s.StartAtPage());
     TMainForm& f = s.F();
     f.DialogKind = 1;
     f.OpenDialog("終了ダイアログ.mbf", true);
@@ -239,9 +217,8 @@ TEST(Dialogs, TheHiddenSpotSetsTheBonusFlagAndTheDialogStillGetsTheClick) {
 TEST(Dialogs, AMissingQuitDialogFallsBackToTheWindowsQuestion) {
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
-        MenuShell s(Pages());
-        s.StartGame();
-        s.Frames(3);
+        MenuShell s(shelltest::TwoPages());
+        ASSERT_TRUE(s.StartAtPage());
         TMainForm& f = s.F();
         const auto before = CopyOf(s.Back());
         s.D.Messages.Answers.push_back(platform::MessageAnswer::Ok);  // the archive's message
@@ -262,17 +239,14 @@ TEST(Dialogs, AMissingQuitDialogFallsBackToTheWindowsQuestion) {
             EXPECT_FALSE(f.WinMenu->Locked);
             EXPECT_TRUE(SamePixels(s.Back(), *before));
             // The game goes on.
-            s.Player().Advance();
-            s.Frames(2);
-            EXPECT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
+            EXPECT_TRUE(s.NextPage());
         }
     }
 }
 
 TEST(Dialogs, AMissingBackToTitleDialogLeavesEverythingAsItWas) {
-    MenuShell s(Pages());
-    s.StartGame();
-    s.Frames(3);
+    MenuShell s(shelltest::TwoPages());
+    ASSERT_TRUE(s.StartAtPage());
     TMainForm& f = s.F();
     const auto before = CopyOf(s.Back());
     f.DialogKind = 2;
@@ -288,9 +262,8 @@ TEST(Dialogs, AMissingBackToTitleDialogLeavesEverythingAsItWas) {
 }
 
 TEST(Dialogs, ASecondQuestionWhileOneIsOpenDoesNothing) {
-    MenuShell s(Pages());
-    s.StartGame();
-    s.Frames(3);
+    MenuShell s(shelltest::TwoPages());
+    ASSERT_TRUE(s.StartAtPage());
     TMainForm& f = s.F();
     const auto before = CopyOf(s.Back());
     f.DialogKind = 1;
@@ -316,12 +289,10 @@ const int AdvanceKeys[] = {platform::vk::Return, platform::vk::Space, platform::
 TEST(Dialogs, KeysUnderADialogOrTheSystemMenuNeverAdvanceTheText) {
     for (const bool dialog : {true, false}) {
         SCOPED_TRACE(dialog ? "a dialog" : "the system menu");
-        MenuShell s(Pages());
-        s.StartGame();
-        s.Frames(3);
+        MenuShell s(shelltest::TwoPages());
+        ASSERT_TRUE(s.StartAtPage());
         TMainForm& f = s.F();
         TScnPlay& p = s.Player();
-        ASSERT_EQ(p.Mode, TScnPlay::ModePageWait);
         const std::uint32_t pc = p.Pc;
         if (dialog) {
             f.DialogKind = 2;

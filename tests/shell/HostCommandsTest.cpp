@@ -16,19 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using shelltest::MenuShell;
 
-// A page of the main window that waits for the reader.
-const std::u8string WaitingPage = u8R"(label start
-window イベント
-msg 1
-text "あ/p"
-end
-)";
-
-MenuShell::Options AtAPage() {
-    MenuShell::Options o;
-    o.Scenario = WaitingPage;
-    return o;
-}
+MenuShell::Options AtAPage() { return shelltest::TwoPages(); }
 
 bool AnySlotFile() {
     for (int n = 1; n <= 48; ++n)
@@ -69,9 +57,7 @@ TEST(HostCommands, TheTableInItsOrderAnswersZeroForEveryText) {
     for (const HostCase& c : HostCases) {
         SCOPED_TRACE(std::string("text \"") + c.Text + "\"");
         MenuShell s(AtAPage());
-        s.StartGame();
-        s.Frames(3);
-        ASSERT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
+        ASSERT_TRUE(s.StartAtPage());
         EXPECT_EQ(s.F().OnHostCommand(c.Text), 0);
         EXPECT_EQ(s.F().SysMenu->Visible, c.OpensMenu);
         EXPECT_EQ(s.Player().Suspended != 0, c.OpensMenu);
@@ -139,8 +125,7 @@ TEST(HostCommands, AutoSaveTakesTheFirstFreeSlotElseTheOldestAndLeavesTheSystemD
     for (const AutoSaveCase& c : AutoSaveCases) {
         SCOPED_TRACE(c.What);
         MenuShell s(AtAPage());
-        s.StartGame();
-        s.Frames(3);
+        ASSERT_TRUE(s.StartAtPage());
         ASSERT_TRUE(platform::EnsureDirectory("Saves"));
         const std::vector<std::uint8_t> system(1024, 0x5A);
         ASSERT_TRUE(platform::WriteFileAtomic("Saves\\PelmiraX.SAV", system));

@@ -15,30 +15,12 @@ using shelltest::WinGeometry;
 using testsupport::SamePixels;
 using SysSet = MenuShell::Options::SysSet;
 
-// A page of the main window waiting for the reader; message 1 has never
-// been read.
-const std::u8string WaitingPage = u8R"(label start
-window イベント
-msg 1
-text "あいう/p"
-msg 2
-text "えお/p"
-end
-)";
-
-MenuShell::Options Page(SysSet sys = SysSet::Base) {
-    MenuShell::Options o;
-    o.Scenario = WaitingPage;
-    o.Sys = sys;
-    return o;
-}
+MenuShell::Options Page(SysSet sys = SysSet::Base) { return shelltest::TwoPages(sys); }
 
 // A game at its first page with the message-window menu drawn, as the
 // player's hooks leave it.
 void AtFirstPage(MenuShell& s, std::int32_t state = gsEvent) {
-    s.StartGame(state);
-    s.Frames(3);
-    ASSERT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
+    ASSERT_TRUE(s.StartAtPage(state));
     s.F().ShowWindowMenu(&s.Player());
 }
 
@@ -167,9 +149,7 @@ TEST(SysMenu, WithoutAPanelToShowOpenMenuDoesNothing) {
         }
         EXPECT_TRUE(SamePixels(s.Back(), *before));
         // The game goes on.
-        s.Player().Advance();
-        s.Frames(2);
-        EXPECT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
+        EXPECT_TRUE(s.NextPage());
     }
 }
 
@@ -281,11 +261,9 @@ TEST(WinMenu, HidingTheWindowSwitchesTheMenuOffAndShowingItOnForAFramedWindowOnl
         MenuShell::Options o = Page();
         o.MainWindowFramed = framed;
         MenuShell s(o);
-        s.StartGame();
-        s.Frames(3);
+        ASSERT_TRUE(s.StartAtPage());
         TMainForm& f = s.F();
         TScnPlay& p = s.Player();
-        ASSERT_EQ(p.Mode, TScnPlay::ModePageWait);
         EXPECT_EQ(p.Frameless == 0, framed);
         f.WinMenu->SetActive(true);
         p.MouseDown(1, 0, 100, 100);
@@ -338,9 +316,7 @@ TEST(WinMenu, ItsSettingsEntryDrawsNothingOfAClosedSystemMenu) {
     f.OnHostCommand("OpenMenu");
     f.SysMenuSelect(nullptr, 5);
     ASSERT_NE(f.SysMenu->Extra, nullptr);
-    s.Player().Advance();
-    s.Frames(3);
-    ASSERT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
+    ASSERT_TRUE(s.NextPage());
     fixtures::FillUnit(s.Back(), [](int x, int y) { return fixtures::PatternPixel(x, y, 21); });
     const auto before = CopyOf(s.Back());
     f.WinMenuSelect(nullptr, 1);
