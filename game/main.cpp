@@ -5,6 +5,7 @@
 #include "platform/CloseSignals.h"
 #include "platform/FfmpegMovie.h"
 #include "platform/FreeTypeGlyphs.h"
+#include "platform/GtkDialogs.h"
 #include "platform/InstallFolder.h"
 #include "platform/MainWindow.h"
 #include "platform/MessageBoxes.h"
@@ -14,6 +15,8 @@
 #include "platform/SdlSound.h"
 #include "platform/SingleInstance.h"
 #include "platform/XdgFolders.h"
+#include "shell/BonusVoiceForm.h"
+#include "shell/BonusWallForm.h"
 #include "shell/MainForm.h"
 
 #include <cstdio>
@@ -35,6 +38,10 @@ int RunGame(int argc, char** argv) {
     platform::SdlSound sound;
     platform::FfmpegMovie movie(window, sound);
     platform::FreeTypeRasteriser glyphs;
+    // The bonus dialogs start GTK only when one is first opened.
+    platform::GtkDialogService dialogs(&window, &glyphs);
+    TBonusVoiceForm bonusVoice(dialogs, sound, messages);
+    TBonusWallForm bonusWall(dialogs, messages);
 
     ShellMachine machine;
     machine.ExecutableFolder = platform::ExecutableFolder();
@@ -43,7 +50,7 @@ int RunGame(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) machine.Arguments.emplace_back(argv[i]);
     machine.InstallFolder = platform::ReadInstallFolder();
 
-    TMainForm form(ShellServices{clock, random, window, loop, messages, sound, movie, glyphs, nullptr, nullptr,
+    TMainForm form(ShellServices{clock, random, window, loop, messages, sound, movie, glyphs, &bonusVoice, &bonusWall,
                                  std::move(machine)});
     try {
         if (form.Constructed()) {

@@ -81,6 +81,16 @@ std::string ByteReader::FixedString(std::size_t fieldSize) {
                        static_cast<const std::uint8_t*>(zero) - start);
 }
 
+std::string ByteReader::FieldText(std::size_t fieldSize) {
+    if (!Need(fieldSize)) return {};
+    const std::uint8_t* start = Data.data() + Pos;
+    const void* zero = std::memchr(start, 0, fieldSize);
+    const std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - start) : fieldSize;
+    Pos += fieldSize;
+    return std::string(reinterpret_cast<const char*>(start), length);
+}
+
 void ByteReader::Skip(std::size_t count) {
     if (Need(count)) Pos += count;
 }

@@ -34,6 +34,9 @@ public:
     // Zero-terminated text stored in a field of exactly fieldSize bytes; the
     // reader moves past the whole field. Fails when the field holds no zero.
     std::string FixedString(std::size_t fieldSize);
+    // The same for a field that need not hold a zero: the text ends at its
+    // zero or at the field's end. Fails only when the field is not there.
+    std::string FieldText(std::size_t fieldSize);
 
     void Skip(std::size_t count);
     // Moves to an absolute position; a position past the end fails.

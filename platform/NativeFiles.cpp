@@ -1,5 +1,7 @@
 #include "platform/NativeFiles.h"
 
+#include "platform/AtomicFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -96,34 +98,8 @@ bool NativeReadStream(const std::string& path, std::size_t maxBytes, std::vector
 }
 
 bool NativeWriteFileAtomic(const std::string& target, std::span<const std::uint8_t> data) {
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
-
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself must reach the disk, or a crash could bring back the
-    // old file: a folder that cannot be synced makes the write a failure.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    const bool synced = ::fsync(dir) == 0;
-    ::close(dir);
-    return synced;
+    AtomicFileWriter writer(target);
+    return writer.Write(data) && writer.Commit();
 }
 
 bool NativeMakeDirectories(const std::string& path) {

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libjpeg62-turbo-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
+  libfreetype-dev libfontconfig-dev libgtk-3-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libbenchmark-dev
   libx11-dev xvfb xauth sox libsox-fmt-mp3
 )

@@ -2,6 +2,7 @@
 
 #include "platform/AppEvents.h"
 #include "platform/DiscDrives.h"
+#include "platform/Hook.h"
 #include "shell/SystemData.h"
 
 #include <cstdint>
@@ -121,6 +122,9 @@ public:
     void Exposed() override;
     void DisplaySwitchSettled() override;
 
+    // Why the focus came or went in the focus event being handled (the
+    // reader, or a modal window of the game itself), for its handlers.
+    platform::FocusCause FocusCauseNow = platform::FocusCause::User;
     // done: true when nothing is left to do until the next event.
     void AppIdle(bool& done);
     void GameFrame();
@@ -205,6 +209,8 @@ public:
     // ===== Settings screen (MainFormSettings.cpp) =====
     void OpenSettings();
     void SettingsSelect(TMenuMan* sender, int index);
+    // The selection hook of the back-to-title question asked from the screen.
+    void SettingsDialogSelect(TMenuMan* sender, int index);
     void SettingsPaintHook(TMenuMan* sender, int index);
     void SettingsPaint();
     void CloseSettings();
@@ -261,6 +267,11 @@ public:
     void TypingKeyUp(int key, std::uint8_t shift);
     // Releases every key (the application lost the focus).
     void TypingRefresh();
+    // What the game found when it started: the state and the end-of-script
+    // hook it goes back to, so a game inside a replayed scene ends in the
+    // replay.
+    std::int32_t TypingReturnState = gsNone;
+    platform::Hook<void(std::int32_t)> TypingEndHook;
 
     // ===== Services (the entry's, not owned) =====
     ShellServices Services;

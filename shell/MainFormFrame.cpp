@@ -29,9 +29,9 @@ bool TMainForm::Idle() {
     return done;
 }
 
-void TMainForm::KeyDown(int key, std::uint8_t shift, bool) {
+void TMainForm::KeyDown(int key, std::uint8_t shift, bool repeat) {
     int k = key;
-    FormKeyDown(k, shift);
+    FormKeyDown(k, shift, repeat);
 }
 
 void TMainForm::KeyUp(int key, std::uint8_t shift) {
@@ -59,9 +59,13 @@ void TMainForm::WheelStep(bool up, std::uint8_t shift, int, int) {
     else FormMouseWheelDown(shift, handled);
 }
 
-void TMainForm::FocusGained(platform::FocusCause) { AppActivate(); }
+void TMainForm::FocusGained(platform::FocusCause cause) {
+    FocusCauseNow = cause;
+    AppActivate();
+}
 
-void TMainForm::FocusLost(platform::FocusCause) {
+void TMainForm::FocusLost(platform::FocusCause cause) {
+    FocusCauseNow = cause;
     AppDeactivate();
     FormDeactivate();
 }

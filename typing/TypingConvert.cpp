@@ -143,43 +143,43 @@ std::int32_t TTyping::ConvertKey(char key) {
             kanaUnit = shown;
             return 1;
         }
-        const int count = pendingCount;
+        const int letters = pendingCount;
         pendingCount = 0;
 
         // A doubled first letter is a small tsu, an N before anything but Y a
         // syllabic n (itself followed by a small tsu for a doubled letter);
         // the syllable proper starts behind them, at e.
         int e = 0;
-        if (count >= 2) {
+        if (letters >= 2) {
             if (pending[0] == pending[1]) {
                 kanaUnit = SmallTsu;
                 e = 1;
             } else if (pending[0] == 'N' && pending[1] != 'Y') {
                 kanaUnit = SyllabicN;
                 e = 1;
-                if (count == 3 && pending[1] == pending[2]) {
+                if (letters == 3 && pending[1] == pending[2]) {
                     kanaUnit += SmallTsu;
                     e = 2;
                 }
             }
         }
 
-        if (count - e == 1) {
+        if (letters - e == 1) {
             const int row = FindRow(RomaKeys, pending[e]);
             kanaUnit += row >= 0 ? RomaTable[row][column] : shown;
             return 1;
         }
 
-        pending[count] = c;
-        pending[count + 1] = 0;
+        pending[letters] = c;
+        pending[letters + 1] = 0;
         const std::string_view syllable(pending + e);
         if (syllable == "XTU" || syllable == "LTU") {
             kanaUnit += SmallTsu;
         } else {
             // The last two letters decide; anything before them that formed
             // no sound is dropped.
-            const char last = pending[count - 1];
-            const char prev = pending[count - 2];
+            const char last = pending[letters - 1];
+            const char prev = pending[letters - 2];
             const int hRow = last == 'H' ? FindRow(RomaHKeys, prev) : -1;
             const int yRow = last == 'Y' ? FindRow(RomaYKeys, prev) : -1;
             if (hRow >= 0)

@@ -181,11 +181,12 @@ const SpotCase SpotCases[] = {
 };
 
 TEST(Dialogs, TheHiddenSpotSetsTheBonusFlagAndTheDialogStillGetsTheClick) {
+    MenuShell s(shelltest::TwoPages());
+    ASSERT_TRUE(s.StartAtPage());
     for (const SpotCase& c : SpotCases) {
         SCOPED_TRACE(std::to_string(c.X) + ", " + std::to_string(c.Y));
-        MenuShell s(shelltest::TwoPages());
-        ASSERT_TRUE(s.StartAtPage());
         TMainForm& f = s.F();
+        f.BonusFlags = 0;
         f.DialogKind = 1;
         f.OpenDialog("終了ダイアログ.mbf", true);
         s.D.Sound.Calls.clear();
@@ -194,8 +195,12 @@ TEST(Dialogs, TheHiddenSpotSetsTheBonusFlagAndTheDialogStillGetsTheClick) {
         EXPECT_EQ(Count(s.D.Sound.CallTexts(), "VL_PlayWav"), c.Spot ? 1 : 0);
         // Beside the items the click answers nothing.
         EXPECT_NE(f.DialogMenu, nullptr);
+        Click(s, NoX, ItemY);
+        ASSERT_EQ(f.DialogMenu, nullptr);
     }
-    // A spot over the dialog's "no" also answers it.
+}
+
+TEST(Dialogs, TheHiddenSpotOverAnItemAlsoAnswersIt) {
     MenuShell s(shelltest::TwoPages());
     ASSERT_TRUE(s.StartAtPage());
     TMainForm& f = s.F();

@@ -103,10 +103,13 @@ const CloseCase CloseCases[] = {
 };
 
 TEST(SysMenu, ClosingGivesBackTheScreenAndTheSuspensionAsTheyWere) {
+    // One game for each set: every close leaves it as the next one needs it.
+    for (const SysSet set : {SysSet::Base, SysSet::Part}) {
+    MenuShell s(Page(set));
+    AtFirstPage(s);
     for (const CloseCase& c : CloseCases) {
+        if (c.Set != set) continue;
         SCOPED_TRACE(c.What);
-        MenuShell s(Page(c.Set));
-        AtFirstPage(s);
         TMainForm& f = s.F();
         TScnPlay& p = s.Player();
         // The pointer rests off both menus.
@@ -131,6 +134,7 @@ TEST(SysMenu, ClosingGivesBackTheScreenAndTheSuspensionAsTheyWere) {
         EXPECT_EQ(f.GameState, gsEvent);
         EXPECT_EQ(f.DialogMenu, nullptr);
         EXPECT_EQ(p.Mode, TScnPlay::ModePageWait);
+    }
     }
 }
 
@@ -321,7 +325,9 @@ TEST(WinMenu, ItsSettingsEntryDrawsNothingOfAClosedSystemMenu) {
     const auto before = CopyOf(s.Back());
     f.WinMenuSelect(nullptr, 1);
     EXPECT_FALSE(f.SysMenu->Visible);
-    EXPECT_TRUE(SamePixels(s.Back(), *before));
+    // What the settings screen keeps to give back is the screen as it was.
+    EXPECT_EQ(f.GameState, gsSettings);
+    EXPECT_TRUE(SamePixels(*f.Store, *before));
 }
 
 } // namespace

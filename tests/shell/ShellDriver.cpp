@@ -17,14 +17,14 @@ ShellDriver::ShellDriver(Options options) : Clock(options.ClockStart), Random(op
     PreviousDirectory = std::filesystem::current_path(ignored).string();
     // The saves live in the game folder, as the game's relative names say.
     platform::SetSavesFolder("");
-    Folder = Dir / "game/";
+    Folder = Dir / (Opts.FolderName + "/");
     fixtures::SampleGame game = fixtures::BuildSampleGame();
     if (Opts.EditGame) Opts.EditGame(game);
     std::string error;
     EXPECT_TRUE(fixtures::WriteSampleGame(game, Folder, error, Opts.WithMovie)) << error;
     if (Opts.WithMovie) Movie.PollsOf["karesu_op.mpg"] = Opts.MoviePolls;
-    if (Opts.EditFolder) Opts.EditFolder(Folder);
-    if (Opts.ExecutableFolder.empty()) {
+    if (Opts.EditFolder) Opts.EditFolder(Folder, Opts);
+    if (Opts.ExecutableFolder.empty() && !Opts.NoExecutableFolder) {
         Opts.ExecutableFolder = Dir / "bin/";
         platform::NativeMakeDirectories(Opts.ExecutableFolder);
     }
@@ -35,12 +35,11 @@ ShellDriver::ShellDriver(Options options) : Clock(options.ClockStart), Random(op
     Window.DesktopWidth = Opts.DesktopWidth;
     Window.DesktopHeight = Opts.DesktopHeight;
     Loop.Window = &Window;
-    Sound.VL_Init(nullptr);
-    Sound.Calls.clear();
 }
 
 ShellDriver::~ShellDriver() {
     Form.reset();
+    platform::SetSavesFolder("");
     std::error_code ignored;
     std::filesystem::current_path(PreviousDirectory, ignored);
 }
@@ -53,7 +52,7 @@ TMainForm& ShellDriver::Construct() {
     machine.InstallFolder = Opts.InstallFolder;
     machine.MountsPath = Opts.MountsPath;
     Form = std::make_unique<TMainForm>(
-        ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs, nullptr, nullptr, machine});
+        ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs, &BonusVoice, &BonusWall, machine});
     return *Form;
 }
 

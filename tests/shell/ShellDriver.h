@@ -9,6 +9,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Movie.h"
 #include "platform/Random.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/BonusVoiceForm.h"
+#include "shell/BonusWallForm.h"
 #include "shell/MainForm.h"
 #include "tests/fixtures/SampleGame.h"
 #include "tests/fixtures/TempDir.h"
@@ -39,16 +42,22 @@ public:
         // Changes the sample game before it is written.
         std::function<void(fixtures::SampleGame&)> EditGame;
         // Called once the folder is written, before the window is made: a test
-        // removes or damages files here.
-        std::function<void(const std::string& folder)> EditFolder;
+        // removes or damages files here, or sets the options that name the
+        // folder.
+        std::function<void(const std::string& folder, Options& options)> EditFolder;
         // The command line after the program's name; by default the game
         // folder. The executable's folder is a folder without the game.
         bool FolderArgument = true;
         std::vector<std::string> Arguments;
         std::string ExecutableFolder;
+        // The executable's folder cannot be read ("").
+        bool NoExecutableFolder = false;
         std::string InstallFolder;
         // Where the disc search reads its mounts: a file of the test's own.
         std::string MountsPath;
+        // The game folder's name below the test's folder (UTF-8, as the
+        // machine names it).
+        std::string FolderName = "game";
         std::uint32_t Seed = 1;
         std::uint32_t ClockStart = 1000;
     };
@@ -70,6 +79,10 @@ public:
     platform::HeadlessSound Sound{Clock};
     platform::HeadlessMovie Movie;
     platform::HeadlessRasteriser Glyphs;
+    // The bonus dialogs, answering from the test's script.
+    platform::ScriptedDialogService Dialogs;
+    TBonusVoiceForm BonusVoice{Dialogs, Sound, Messages};
+    TBonusWallForm BonusWall{Dialogs, Messages};
     std::unique_ptr<TMainForm> Form;
 
     // The entry's steps: the window object, its create event and, when that

@@ -1,5 +1,8 @@
 #include "typing/Typing.h"
 
+#include "platform/Clock.h"
+#include "platform/HeadlessSound.h"
+#include "platform/Random.h"
 #include "platform/ShiftJis.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +186,10 @@ std::string Readable(const std::string& sjis) {
 TEST_P(ConvertKey, GivesKanaUnitPendingLettersAndResultAfterEachKey) {
     const Case& c = GetParam();
     ASSERT_EQ(c.keys.size(), c.steps.size());
-    TTyping typing;
+    platform::ManualClock clock;
+    platform::Random random;
+    platform::HeadlessSound sound{clock};
+    TTyping typing(clock, random, sound);
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
         const Step& want = c.steps[i];
         SCOPED_TRACE("after key " + std::to_string(i + 1));
