@@ -223,6 +223,23 @@ TEST_F(SavePanelTest, KeysMoveTheSelectionAndThePageWithWraps) {
     }
 }
 
+// Opened over the title, the screen locks the title menu and gives it back
+// on closing, with the title's menu step.
+TEST_F(SavePanelTest, ClosingOverTheTitleGivesTheTitleMenuBack) {
+    Start();
+    ASSERT_TRUE(Driver->RunUntil([&] { return Form().GameState == gsTitle && Form().SubState == 3; }, 3000, "the title"));
+    ASSERT_TRUE(Form().TitleMenu);
+    Form().OpenSavePanel(false);
+    ASSERT_TRUE(Panel().isOpen);
+    EXPECT_EQ(Form().ReturnState, gsTitle);
+    EXPECT_TRUE(Form().TitleMenu->Locked);
+    Form().SubState = 0;
+    EXPECT_TRUE(Panel().KeyDown(Escape, 0));
+    EXPECT_EQ(Form().GameState, gsTitle);
+    EXPECT_EQ(Form().SubState, 3);
+    EXPECT_FALSE(Form().TitleMenu->Locked);
+}
+
 TEST_F(SavePanelTest, AnEmptySlotIsSelectableInLoadModeButNotRun) {
     Start();
     WriteSlot(1, Slot("one"), LocalTime(2026, 5, 1, 12, 0));
