@@ -31,7 +31,6 @@ bool TMainForm::Idle() {
 
 void TMainForm::KeyDown(int key, std::uint8_t shift, bool repeat) {
     int k = key;
-    // A held Alt+Enter switches the display once: its repeats are no presses.
     FormKeyDown(k, shift, repeat);
 }
 
