@@ -194,6 +194,14 @@ void AltEnter(ShellDriver& d, bool repeat = false) {
     d.Post(AppEvent::KeyUp(platform::vk::Return, platform::shift::Alt));
 }
 
+// The main window, the window service and the setting agree on the mode.
+void ExpectMode(ShellDriver& d, bool full, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(d.Form->FullScreen, full);
+    EXPECT_EQ(d.Window.IsFullScreen(), full);
+    EXPECT_EQ(d.Form->SystemData.FullScreen, full ? 1 : 0);
+}
+
 // The milliseconds one frame with these events takes on the test clock.
 std::uint32_t FrameTime(ShellDriver& d) {
     const std::uint32_t start = d.Clock.Milliseconds();
@@ -209,18 +217,14 @@ TEST(DisplayModesInTheGame, AltEnterSwitchesAndPausesASecond) {
     EXPECT_EQ(FrameTime(d), 33u);
     AltEnter(d);
     EXPECT_EQ(FrameTime(d), 1000u + 33u);
-    EXPECT_TRUE(f.FullScreen);
-    EXPECT_TRUE(d.Window.IsFullScreen());
-    EXPECT_EQ(f.SystemData.FullScreen, 1);
+    ExpectMode(d, true, "Alt+Enter");
     // Held down, the key repeats: no new switch, no pause.
     d.Post(AppEvent::KeyDown(platform::vk::Return, platform::shift::Alt, true));
     EXPECT_EQ(FrameTime(d), 33u);
     EXPECT_TRUE(f.FullScreen);
     AltEnter(d);
     EXPECT_EQ(FrameTime(d), 1000u + 33u);
-    EXPECT_FALSE(f.FullScreen);
-    EXPECT_FALSE(d.Window.IsFullScreen());
-    EXPECT_EQ(f.SystemData.FullScreen, 0);
+    ExpectMode(d, false, "Alt+Enter again");
 }
 
 TEST(DisplayModesInTheGame, TheSettingsScreenSwitchesWithoutAPause) {
@@ -237,9 +241,7 @@ TEST(DisplayModesInTheGame, TheSettingsScreenSwitchesWithoutAPause) {
     };
     const auto checked = [&](const char* key) { return f.SettingsMenu->GetItemChecked(f.SettingsMenu->FindItem(key)); };
     EXPECT_EQ(click("screen_02"), 33u);
-    EXPECT_TRUE(f.FullScreen);
-    EXPECT_TRUE(d.Window.IsFullScreen());
-    EXPECT_EQ(f.SystemData.FullScreen, 1);
+    ExpectMode(d, true, "screen_02");
     EXPECT_TRUE(checked("screen_02"));
     EXPECT_FALSE(checked("screen_01"));
     EXPECT_EQ(click("screen_01"), 33u);
@@ -291,16 +293,12 @@ TEST(DisplayModesInTheGame, OnlyTheReadersSwitchToAnotherProgramEndsFullScreen) 
         d.Post(AppEvent::FocusGained());
     }
     d.Frames(2);
-    EXPECT_TRUE(f.FullScreen);
-    EXPECT_TRUE(d.Window.IsFullScreen());
-    EXPECT_EQ(f.SystemData.FullScreen, 1);
+    ExpectMode(d, true, "a message box");
 
     // The reader goes to another program and comes back.
     d.Post(AppEvent::FocusLost());
     d.Frames(2);
-    EXPECT_FALSE(f.FullScreen);
-    EXPECT_FALSE(d.Window.IsFullScreen());
-    EXPECT_EQ(f.SystemData.FullScreen, 0);
+    ExpectMode(d, false, "the reader left");
     d.Post(AppEvent::FocusGained());
     d.Frames(2);
     EXPECT_FALSE(f.FullScreen);
@@ -322,9 +320,7 @@ TEST(DisplayModesInTheGame, StartingFromTheSettingOnASmallDesktop) {
     d.Post(AppEvent::FocusLost());
     d.Post(AppEvent::FocusGained());
     d.Frames(2);
-    EXPECT_TRUE(f.FullScreen);
-    EXPECT_TRUE(d.Window.IsFullScreen());
-    EXPECT_EQ(f.SystemData.FullScreen, 1);
+    ExpectMode(d, true, "a small desktop");
 }
 
 } // namespace
