@@ -135,7 +135,7 @@ TEST(ShellShutdown, DestructionWithEveryScreenOpenAndAScenarioRunning) {
     for (auto* menu : {f.TitleMenu.get(), f.SettingsMenu.get(), f.DialogMenu.get(), f.GalleryPage.get()})
         menu->Draw();
     f.CgVariants = {"EV\\EV01", "EV\\EV01b"};
-    f.Typing = std::make_unique<TTyping>();
+    f.Typing = std::make_unique<TTyping>(d.Clock, d.Random, d.Sound);
     d.Frames(3);
     d.Messages.Answers = {MessageAnswer::Ok};
     d.Close();
