@@ -184,12 +184,13 @@ protected:
 };
 
 // The colours of the sample pictures as the back buffer holds them (blue,
-// green, red): the lock's padlock, the first items' thumbnails and the
-// first event picture outside its band.
+// green, red): the lock's padlock and the first items' thumbnails.
 constexpr Pixel LockBody{60, 170, 200, 0};
 constexpr Pixel Ev01Thumb{80, 80, 200, 0};
 constexpr Pixel OmakeThumb{80, 200, 200, 0};
-constexpr Pixel Ev01Plain{80, 80, 200, 0};
+// The band of the ev01 pictures: lighter than the rest (JPEG keeps the
+// colours only about).
+bool Lit(Pixel p) { return p.G > 120; }
 
 // Inside thumbnail i, where the padlock's body lies when it is locked.
 int ThumbInX(int i) { return fixtures::CgThumbX(i) + 40; }
@@ -231,16 +232,16 @@ TEST_F(Galleries, TheViewerShowsEveryPictureOfAnItemInOrderWithEitherButton) {
     EXPECT_TRUE(Frame().Locked);
     EXPECT_TRUE(Page().Locked);
     // Each picture's band lies lower than the one before.
-    const auto band = [&](int n) { return Shown(10, 100 + n * 80 + 30); };
-    EXPECT_NE(band(0), Ev01Plain);
-    EXPECT_EQ(band(1), Ev01Plain);
+    const auto band = [&](int n) { return Shown(10, fixtures::EventBandTop(n) + 30); };
+    EXPECT_TRUE(Lit(band(0)));
+    EXPECT_FALSE(Lit(band(1)));
     // A right click moves on too, and never leaves for the title here.
     Click(ThumbInX(0), ThumbInY(0), platform::MouseButton::Right);
     EXPECT_EQ(Form->GameState, gsCgViewer);
-    EXPECT_EQ(band(0), Ev01Plain);
-    EXPECT_NE(band(1), Ev01Plain);
+    EXPECT_FALSE(Lit(band(0)));
+    EXPECT_TRUE(Lit(band(1)));
     Click(700, 500);
-    EXPECT_NE(band(2), Ev01Plain);
+    EXPECT_TRUE(Lit(band(2)));
     EXPECT_EQ(Form->GameState, gsCgViewer);
     Click(700, 500);
     EXPECT_EQ(Form->GameState, gsGallery);
