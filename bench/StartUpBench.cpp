@@ -65,13 +65,20 @@ struct Game {
         Form = std::make_unique<TMainForm>(
             ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs(), nullptr, nullptr, machine});
     }
-    // Constructed, created, shown, and frames until the first present.
+    // Constructed, created, shown, and frames until the title's first
+    // present (at most 100 frames).
     bool Start() {
         if (!Form->Constructed() || !Form->FormCreate()) return false;
         Form->FormShow();
-        for (int i = 0; i < 10 && Window.Presents.empty(); ++i) Frame();
+        for (int i = 0; i < 100 && !TitleShown(); ++i) {
+            const std::size_t before = Window.Presents.size();
+            Frame();
+            if (Window.Presents.size() > before && Form->GameState == gsTitle && Form->SubState == 3) Title = true;
+        }
         return true;
     }
+    bool TitleShown() const { return Title; }
+    bool Title = false;
     void Frame() {
         bool done = false;
         Form->AppIdle(done);
@@ -86,17 +93,18 @@ struct Game {
     std::unique_ptr<TMainForm> Form;
 };
 
-void BM_StartUpToFirstFrame(benchmark::State& state) {
+// Headless, the real fonts: to the title's first present, or 100 frames.
+void BM_StartUpToTitle(benchmark::State& state) {
     Sample();
-    std::int64_t presented = 0;
+    std::int64_t shown = 0;
     for (auto _ : state) {
         Game game;
         if (!game.Start()) state.SkipWithError("the sample game did not start");
-        presented += game.Window.Presents.empty() ? 0 : 1;
+        shown += game.TitleShown() ? 1 : 0;
     }
-    state.counters["presented"] = benchmark::Counter(static_cast<double>(presented), benchmark::Counter::kAvgIterations);
+    state.counters["title"] = benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToTitle)->Unit(benchmark::kMillisecond);
 
 // The baseline: every file of the folder read and copied once.
 void BM_ReadTheSampleFolderPlainly(benchmark::State& state) {

@@ -53,11 +53,18 @@ public:
         Real.DrawDibRect(x, y, w, h, picture, sx, sy);
     }
     int Presents = 0;
-    std::uint32_t FirstAt = 0;
+    // The first present of the title screen with its menu up.
+    const TMainForm* Form = nullptr;
+    std::uint32_t TitleAt = 0;
+    bool TitleShown = false;
 
 private:
     void Count() {
-        if (Presents++ == 0) FirstAt = Time.Milliseconds();
+        ++Presents;
+        if (!TitleShown && Form && Form->GameState == gsTitle && Form->SubState == 3) {
+            TitleShown = true;
+            TitleAt = Time.Milliseconds();
+        }
     }
     platform::SdlMainWindow& Real;
     platform::Clock& Time;
@@ -71,7 +78,7 @@ public:
         : Form(form), Loop(loop), Time(clock), Until(until), Window(window) {}
     bool Idle() override {
         const bool done = Form.Idle();
-        if (static_cast<std::int32_t>(Time.Milliseconds() - Until) >= 0 || (Window && Window->Presents > 0))
+        if (static_cast<std::int32_t>(Time.Milliseconds() - Until) >= 0 || (Window && Window->TitleShown))
             Loop.Quit();
         return done;
     }
@@ -110,6 +117,7 @@ struct RealGame {
         machine.MountsPath = "/dev/null";
         Form = std::make_unique<TMainForm>(
             ShellServices{Clock, Random, Counting, Loop, Messages, Sound, Movie, Glyphs, nullptr, nullptr, machine});
+        Counting.Form = Form.get();
     }
     bool Start() {
         if (!Form->Constructed() || !Form->FormCreate()) return false;
@@ -135,23 +143,30 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_RealWindowStartUpToFirstPresent(benchmark::State& state) {
+// From the first service made to the title's first present (3 s when the
+// title never shows).
+void BM_RealWindowStartUpToTitle(benchmark::State& state) {
     Sample();
     for (auto _ : state) {
         platform::SystemClock wall;
         const std::uint32_t begin = wall.Milliseconds();
         RealGame game;
+        const std::uint32_t made = wall.Milliseconds();
         if (!game.Start()) {
             state.SkipWithError("the sample game did not start");
             return;
         }
+        const std::uint32_t shown = wall.Milliseconds();
+        state.counters["services_ms"] = made - begin;
+        state.counters["create_show_ms"] = shown - made;
         TimedOwner owner(*game.Form, game.Loop, game.Clock, game.Clock.Milliseconds() + 3000, &game.Counting);
         game.Loop.Run(owner);
-        state.SetIterationTime(game.Counting.Presents > 0 ? (game.Counting.FirstAt - begin) / 1000.0 : 3.0);
-        state.counters["presented"] = game.Counting.Presents > 0 ? 1 : 0;
+        state.SetIterationTime(game.Counting.TitleShown ? (game.Counting.TitleAt - begin) / 1000.0 : 3.0);
+        state.counters["title"] = game.Counting.TitleShown ? 1 : 0;
+        state.counters["frames_ms"] = game.Counting.TitleShown ? game.Counting.TitleAt - shown : 0;
     }
 }
-BENCHMARK(BM_RealWindowStartUpToFirstPresent)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWindowStartUpToTitle)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Ten seconds of the screen the start-up leaves, nothing changing.
 void BM_RealWindowIdleCost(benchmark::State& state) {
@@ -177,4 +192,18 @@ void BM_RealWindowIdleCost(benchmark::State& state) {
 }
 BENCHMARK(BM_RealWindowIdleCost)->Iterations(1)->Unit(benchmark::kSecond);
 
+} // namespace
+
+namespace {
+// The window's own share: the window system's window, renderer and texture.
+void BM_RealWindowOpenAndShow(benchmark::State& state) {
+    for (auto _ : state) {
+        platform::SdlMainWindow window;
+        window.OpenHidden("bench", 800, 600);
+        window.Show();
+        window.PumpEvents();
+        benchmark::DoNotOptimize(window.IsShown());
+    }
+}
+BENCHMARK(BM_RealWindowOpenAndShow)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace

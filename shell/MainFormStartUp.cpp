@@ -270,19 +270,24 @@ bool TMainForm::LocateDataFiles() {
     for (const std::string_view required : {"Pelmira.SCB", "Pelmira.ARC"})
         if (!platform::FileExists(required)) return false;
 
-    const auto here = [this](std::string_view name) {
-        return platform::FileExists(name) || ExistsBelow(GameFolder, name);
+    // An archive of the game folder is named relative to it (it is the
+    // current directory): the game's names are converted from Shift-JIS on
+    // their way to the machine, and a folder's own name, which the machine
+    // gave, could not be trusted to survive that.
+    const auto here = [this](std::string_view name) -> std::string {
+        if (platform::FileExists(name)) return std::string(name);
+        return ExistsBelow(GameFolder, name) ? GameFolder + std::string(name) : std::string();
     };
     std::string drive;
-    if (here("Pelmira.BMX")) {
-        PicturePath = GameFolder + "Pelmira.BMX";
+    if (std::string found = here("Pelmira.BMX"); !found.empty()) {
+        PicturePath = std::move(found);
     } else {
         drive = FindDiscWithOk("Pelmira.BMX", "画像データがありません。『ぽるかむ』のDVD-ROMを挿入してください");
         if (drive.empty()) return false;
         PicturePath = WithSlash(drive) + "Pelmira.BMX";
     }
-    if (here("Pelmira.VPK")) {
-        VoicePath = GameFolder + "Pelmira.VPK";
+    if (std::string found = here("Pelmira.VPK"); !found.empty()) {
+        VoicePath = std::move(found);
     } else if (!drive.empty()) {
         // The voices lie on the disc the pictures came from.
         VoicePath = WithSlash(drive) + "Pelmira.VPK";

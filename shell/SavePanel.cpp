@@ -34,6 +34,13 @@ constexpr const char* EmptyLabel = "［セーブされていません］";
 constexpr const char* LoadFailed = "ファイルが開けません:";
 constexpr const char* SaveFailed = "ファイルに書き込めません:";
 
+// The numeric pad's keys that the screen also takes.
+constexpr int Numpad2 = 98;
+constexpr int Numpad4 = 100;
+constexpr int Numpad6 = 102;
+constexpr int Numpad8 = 104;
+constexpr int Numpad9 = 105;
+
 int SlotNumber(int page, int position) { return page * TSavePanel::SlotsPerPage + position + 1; }
 
 // "P1" to "P12": the tab's page (0 to 11), else -1.
@@ -238,25 +245,25 @@ bool TSavePanel::KeyDown(int key, std::uint8_t shift) {
     if (!isOpen) return false;
     switch (key) {
     case platform::vk::Up:
-    case 104:
+    case Numpad8:
         Select(selected <= 0 ? SlotsPerPage - 1 : selected - 1);
         return true;
     case platform::vk::Down:
-    case 98:
+    case Numpad2:
         Select(selected < 0 || selected >= SlotsPerPage - 1 ? 0 : selected + 1);
         return true;
     case platform::vk::Right:
-    case 102:
+    case Numpad6:
         page = page >= PageCount - 1 ? 0 : page + 1;
         ShowPage();
         return true;
     case platform::vk::Left:
-    case 100:
+    case Numpad4:
         page = page <= 0 ? PageCount - 1 : page - 1;
         ShowPage();
         return true;
     case platform::vk::Escape:
-    case 105:
+    case Numpad9:
         Leave();
         return true;
     case platform::vk::Return:

@@ -118,11 +118,17 @@ protected:
         TMenuMan& menu = *Panel().baseMenu;
         return menu.GetItemEnabled(menu.FindItem("EXEC"));
     }
-    // A scene running in the event state, stopped at its first page.
+    // A scene running in the event state, typed out and waiting at its
+    // first page.
     void PlayScene() {
-        Form().ScnPlay->StartScenario(fixtures::SaveScreenScene);
+        TScnPlay& player = *Form().ScnPlay;
+        player.StartScenario(fixtures::SaveScreenScene);
         Form().GameState = gsEvent;
-        for (int i = 0; i < 20; ++i) Form().ScnPlay->Update(1);
+        for (int i = 0; i < 400 && player.Mode != TScnPlay::ModePageWait; ++i) {
+            Driver->Clock.Advance(33);
+            player.Update(1);
+        }
+        ASSERT_EQ(player.Mode, TScnPlay::ModePageWait);
     }
     void Move(int x, int y) { Panel().MouseMove(0, x, y); }
     // Two moves: the first may only take the hover off a button of the
@@ -328,9 +334,11 @@ TEST_F(SavePanelTest, MouseAndDoubleClick) {
     EXPECT_GE(SlotSize(10), savfile::BaseSize);
     EXPECT_EQ(Panel().selected, -1);
 
-    // The double click runs the selected slot when Enter would.
+    // The double click runs the selected slot when Enter would, here through
+    // the main window's routing.
     Panel().KeyDown(Up, 0);
-    Panel().DblClick();
+    Driver->Post(platform::AppEvent::DoubleClick());
+    Driver->Frames(1);
     EXPECT_GE(SlotSize(12), savfile::BaseSize);
     EXPECT_EQ(Panel().selected, -1);
     Panel().DblClick();
@@ -362,7 +370,39 @@ TEST_F(SavePanelTest, AltEnterNeverRunsTheSelectedSlot) {
     ASSERT_TRUE(ExecEnabled());
     EXPECT_FALSE(Panel().KeyDown(Return, platform::shift::Alt));
     EXPECT_EQ(SlotSize(1), before);
+    // Through the main window's routing, which keeps it from the screen.
+    Driver->Key(Return, platform::shift::Alt);
+    Driver->Frames(2);
+    EXPECT_EQ(SlotSize(1), before);
+    EXPECT_TRUE(Panel().isOpen);
     EXPECT_EQ(Panel().selected, 0);
+    // A plain Enter through the same routing saves.
+    Driver->Key(Return);
+    Driver->Frames(2);
+    EXPECT_GE(SlotSize(1), savfile::BaseSize);
+}
+
+// Keys the screen does not take reach the suspended player, which must not
+// turn its page under the screen.
+TEST_F(SavePanelTest, KeysUnderTheScreenNeverAdvanceTheText) {
+    Start();
+    PlayScene();
+    TScnPlay& player = *Form().ScnPlay;
+    const std::int32_t mode = player.Mode;
+    const std::uint32_t pc = player.Pc;
+    Form().OpenSavePanel(false);
+    for (const int key : {Return, platform::vk::Space, int{'Z'}, platform::vk::Control, Down})
+        Driver->Key(key);
+    Driver->Frames(5);
+    EXPECT_TRUE(Panel().isOpen);
+    EXPECT_EQ(player.Mode, mode);
+    EXPECT_EQ(player.Pc, pc);
+    Driver->Key(Escape);
+    Driver->Frames(3);
+    EXPECT_FALSE(Panel().isOpen);
+    EXPECT_EQ(Form().GameState, gsEvent);
+    EXPECT_EQ(player.Mode, mode);
+    EXPECT_EQ(player.Pc, pc);
 }
 
 // Damaged headers under the sanitizers: every text inside its field, the

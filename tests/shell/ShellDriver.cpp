@@ -17,7 +17,7 @@ ShellDriver::ShellDriver(Options options) : Clock(options.ClockStart), Random(op
     PreviousDirectory = std::filesystem::current_path(ignored).string();
     // The saves live in the game folder, as the game's relative names say.
     platform::SetSavesFolder("");
-    Folder = Dir / "game/";
+    Folder = Dir / (Opts.FolderName + "/");
     fixtures::SampleGame game = fixtures::BuildSampleGame();
     if (Opts.EditGame) Opts.EditGame(game);
     std::string error;

@@ -55,6 +55,9 @@ public:
         std::string InstallFolder;
         // Where the disc search reads its mounts: a file of the test's own.
         std::string MountsPath;
+        // The game folder's name below the test's folder (UTF-8, as the
+        // machine names it).
+        std::string FolderName = "game";
         std::uint32_t Seed = 1;
         std::uint32_t ClockStart = 1000;
     };

@@ -6,6 +6,7 @@
 #include "graphics/TextLayout.h"
 #include "platform/NativeFiles.h"
 #include "scenario/ScnPlay.h"
+#include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/SystemDataWriter.h"
 
 #include <gtest/gtest.h>
@@ -65,13 +66,24 @@ TEST(ShellStartUp, TheSampleGameStartsAndRunsPacedFrames) {
     EXPECT_EQ(f.DialogMenu, nullptr);
     EXPECT_NE(f.DibBox->FindBal("CURSOR"), nullptr);
     EXPECT_EQ(f.DibBox->GetLayoutCount(), 12);
+    // The four frames came from the data archive; with a frame the text
+    // counts from it.
+    for (const char* name : {"イベント", "選択パネル", "選択パネルF", "入力"}) {
+        const tagTXTLAYOUT* layout = f.DibBox->FindLayout(name);
+        ASSERT_NE(layout, nullptr) << name;
+        EXPECT_NE(layout->FrameUnit, nullptr) << name;
+    }
+    EXPECT_EQ(f.DibBox->FindLayout("イベント")->TextRect.Left, 266);
+    EXPECT_EQ(f.DibBox->FindLayout("イベント")->TextRect.Top, 470);
+    EXPECT_EQ(f.DibBox->FindLayout("入力")->TextRect.Left, 340);
+    EXPECT_EQ(f.DibBox->FindLayout("入力")->TextRect.Top, 355);
     EXPECT_EQ(f.FaceName, "ＭＳ ゴシック");
     EXPECT_EQ(f.FaceIndex, 0);
     EXPECT_EQ(f.GameFolder, d.Folder);
-    EXPECT_EQ(f.PicturePath, d.Folder + "Pelmira.BMX");
-    EXPECT_EQ(f.VoicePath, d.Folder + "Pelmira.VPK");
+    EXPECT_EQ(f.PicturePath, "Pelmira.BMX");
+    EXPECT_EQ(f.VoicePath, "Pelmira.VPK");
     EXPECT_EQ(f.MusicPath, "Pelmira.wsm");
-    EXPECT_EQ(f.ScnPlay->VoiceArchive, d.Folder + "Pelmira.VPK");
+    EXPECT_EQ(f.ScnPlay->VoiceArchive, "Pelmira.VPK");
     EXPECT_EQ(f.ScnPlay->Rng, &d.Random);
     EXPECT_EQ(f.DibBox->Rng, &d.Random);
     EXPECT_EQ(f.ScnPlay->ReadOnlySkipSwitch, 1);
@@ -185,6 +197,12 @@ std::vector<StartCase> StartCases() {
          },
          {}, true, true,
          [](ShellDriver& d) { EXPECT_EQ(d.Form->MusicPath, d.Folder + "../install/Pelmira.wsm"); }},
+        {"a game folder whose machine name reads as other Shift-JIS",
+         [](ShellDriver::Options& o) { o.FolderName = fixtures::Utf8(u8"ア"); }, {}, true, true,
+         [](ShellDriver& d) {
+             EXPECT_EQ(d.Form->GameFolder, d.Folder);
+             EXPECT_NE(d.Form->ScnPlay->PictureArc, nullptr);
+         }},
         {"names of another case are found",
          [](ShellDriver::Options& o) {
              o.EditFolder = [](const std::string& f, ShellDriver::Options&) {
@@ -216,6 +234,34 @@ std::vector<StartCase> StartCases() {
              EXPECT_EQ(d.Form->FaceName, "ＭＳ ゴシック");
              EXPECT_EQ(d.Form->FaceIndex, 0);
              EXPECT_EQ(d.Form->DibBox->Font->Name, "ＭＳ ゴシック");
+         }},
+        {"a file of only the magic: every setting 0",
+         [](ShellDriver::Options& o) {
+             o.EditFolder = [](const std::string& f, ShellDriver::Options&) {
+                 platform::NativeMakeDirectories(f + "Saves");
+                 fixtures::WriteFile(f + "Saves/PelmiraX.SAV", {'P', 'L', 'M', '1'});
+             };
+         },
+         {}, true, true,
+         [](ShellDriver& d) {
+             EXPECT_EQ(d.Form->SystemData.MusicVolume, 0);
+             EXPECT_EQ(d.Form->ScnPlay->MessageSpeed, 0);
+             EXPECT_FALSE(d.Form->DibBox->Shadow);
+             EXPECT_EQ(d.Form->SystemData.Reserved060, 0);
+         }},
+        {"a file of another magic: the new record",
+         [](ShellDriver::Options& o) {
+             o.EditFolder = [](const std::string& f, ShellDriver::Options&) {
+                 platform::NativeMakeDirectories(f + "Saves");
+                 fixtures::WriteFile(f + "Saves/PelmiraX.SAV", std::vector<std::uint8_t>(9728, 'X'));
+             };
+         },
+         {}, true, true,
+         [](ShellDriver& d) {
+             EXPECT_EQ(d.Form->SystemData.MusicVolume, 70);
+             EXPECT_EQ(d.Form->ScnPlay->MessageSpeed, 1);
+             EXPECT_TRUE(d.Form->DibBox->Shadow);
+             EXPECT_EQ(d.Form->SystemData.Reserved060, 200);
          }},
         {"the second face is kept",
          [](ShellDriver::Options& o) {
@@ -387,15 +433,15 @@ struct DiscCase {
 
 TEST(ShellStartUp, TheDiscSearchAsksForTheDiscUntilCancelled) {
     const std::vector<DiscCase> cases = {
-        {"both archives in the game folder", {}, {}, {}, {}, {}, true, "game/Pelmira.BMX", "game/Pelmira.VPK", 0},
+        {"both archives in the game folder", {}, {}, {}, {}, {}, true, "Pelmira.BMX", "Pelmira.VPK", 0},
         {"the pictures on a disc, the voices nowhere", {"Pelmira.BMX"}, {}, {"Pelmira.VPK"}, {}, {}, true,
          "disc1/Pelmira.BMX", "disc1/Pelmira.VPK", 0},
         {"both on a disc", {"Pelmira.BMX", "Pelmira.VPK"}, {}, {}, {}, {}, true, "disc1/Pelmira.BMX",
          "disc1/Pelmira.VPK", 0},
-        {"the voices alone on the second disc", {}, {"Pelmira.VPK"}, {}, {}, {}, true, "game/Pelmira.BMX",
+        {"the voices alone on the second disc", {}, {"Pelmira.VPK"}, {}, {}, {}, true, "Pelmira.BMX",
          "disc2/Pelmira.VPK", 0},
         {"two discs with the pictures: the first in byte order", {"Pelmira.BMX"}, {"Pelmira.BMX"}, {}, {}, {}, true,
-         "disc1/Pelmira.BMX", "game/Pelmira.VPK", 0},
+         "disc1/Pelmira.BMX", "Pelmira.VPK", 0},
         {"no pictures anywhere, OK then Cancel", {}, {}, {"Pelmira.BMX"},
          {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Cancel},
          {PictureDisc, PictureDisc, PictureDisc, MissingFiles}, false, "", "", 1000},
@@ -431,9 +477,12 @@ TEST(ShellStartUp, TheDiscSearchAsksForTheDiscUntilCancelled) {
             }
         EXPECT_EQ(d.Clock.TotalSlept(), c.Slept);
         if (!c.Starts) continue;
-        const std::string root = d.Dir.Path() + "/";
-        EXPECT_EQ(d.Form->PicturePath, root + c.Pictures);
-        EXPECT_EQ(d.Form->VoicePath, root + c.Voices);
+        // A disc's archive by its mount point, one of the game folder by its name.
+        const auto where = [&](const std::string& path) {
+            return path.rfind("disc", 0) == 0 ? d.Dir.Path() + "/" + path : path;
+        };
+        EXPECT_EQ(d.Form->PicturePath, where(c.Pictures));
+        EXPECT_EQ(d.Form->VoicePath, where(c.Voices));
     }
 }
 
