@@ -3,7 +3,6 @@
 #include "tests/fixtures/SampleGame.h"
 #include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/ScriptArchiveWriter.h"
-#include "tests/fixtures/WaveWriter.h"
 #include "tests/shell/ShellDriver.h"
 
 namespace testsupport {
@@ -76,8 +75,6 @@ msg 24
 text "戻ります。/p"
 end
 )"));
-    // The effect of the dialogs' hidden spot.
-    game.Data.Add("SE", "成功エフェクト１", fixtures::ToneWav(22050, 1, 2205, 880.0, 3000));
 }
 
 inline ShellDriver::Options WaitingGame() {
