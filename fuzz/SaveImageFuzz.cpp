@@ -9,8 +9,6 @@
 // same bytes: what a load accepts, a save can write again unchanged.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    savfile::SaveHeader header;
-    if (savfile::ReadHeader(bytes, header) && header.Title.size() >= savfile::TitleSize) std::abort();
     savfile::SaveImage image;
     if (!savfile::Read(bytes, image)) return 0;
     if (image.Calls.size() + 1 != static_cast<std::size_t>(image.State.CallDepth)) std::abort();

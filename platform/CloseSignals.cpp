@@ -31,4 +31,6 @@ bool TakeCloseSignal() {
     return true;
 }
 
+bool CloseSignalPending() { return CloseSignalled != 0; }
+
 } // namespace platform

@@ -9,5 +9,8 @@ namespace platform {
 bool InstallCloseSignals();
 // True once for every signal received since the last call.
 bool TakeCloseSignal();
+// Whether a signal waits to be taken, leaving it for the loop: a modal window
+// that runs a loop of its own closes itself on it.
+bool CloseSignalPending();
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/GtkDialogs.h"
 
+#include "platform/CloseSignals.h"
 #include "platform/FreeTypeGlyphs.h"
 #include "platform/Glyphs.h"
 #include "platform/MainWindow.h"
@@ -132,15 +133,23 @@ public:
 
     bool Showing() const override { return Loop != nullptr; }
 
+    // Runs a GTK dialog above the form; it is what a close signal or the
+    // test's timer closes first.
+    gint RunNested(GtkWidget* dialog) {
+        const DialogTimeout timeout(dialog, CloseAfter);
+        GtkWidget* outer = Nested;
+        Nested = dialog;
+        const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+        Nested = outer;
+        return response;
+    }
+
     void ShowMessage(std::string_view text) override {
         GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(Window), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
                                                 GTK_BUTTONS_OK, "%s", SjisToUtf8(text).c_str());
         gtk_window_set_title(GTK_WINDOW(box), SjisToUtf8(Form.MessageCaption).c_str());
-        gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
-        {
-            const DialogTimeout timeout(box, CloseAfter);
-            gtk_dialog_run(GTK_DIALOG(box));
-        }
+        gtk_window_set_keep_above(GTK_WINDOW(box), StayOnTop);
+        RunNested(box);
         gtk_widget_destroy(box);
     }
 
@@ -151,7 +160,7 @@ protected:
                                                          GtkText("_Cancel"), GTK_RESPONSE_CANCEL, GtkText("_Save"),
                                                          GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
-        gtk_window_set_keep_above(GTK_WINDOW(chooser), TRUE);
+        gtk_window_set_keep_above(GTK_WINDOW(chooser), StayOnTop);
         gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
         gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
         gtk_file_chooser_set_local_only(files, TRUE);
@@ -166,11 +175,7 @@ protected:
         // The proposed name is a name of the machine already (UTF-8).
         gtk_file_chooser_set_current_name(files, request.FileName.c_str());
 
-        gint response = GTK_RESPONSE_CANCEL;
-        {
-            const DialogTimeout timeout(chooser, CloseAfter);
-            response = gtk_dialog_run(GTK_DIALOG(chooser));
-        }
+        const gint response = RunNested(chooser);
         std::optional<std::string> chosen;
         if (response == GTK_RESPONSE_ACCEPT) {
             if (gchar* path = gtk_file_chooser_get_filename(files)) {
@@ -191,12 +196,8 @@ protected:
         gtk_dialog_add_button(GTK_DIALOG(box), GtkText("_Cancel"), GTK_RESPONSE_CANCEL);
         gtk_dialog_add_button(GTK_DIALOG(box), GtkText("_Replace"), GTK_RESPONSE_ACCEPT);
         gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
-        gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
-        gint response = GTK_RESPONSE_CANCEL;
-        {
-            const DialogTimeout timeout(box, CloseAfter);
-            response = gtk_dialog_run(GTK_DIALOG(box));
-        }
+        gtk_window_set_keep_above(GTK_WINDOW(box), StayOnTop);
+        const gint response = RunNested(box);
         gtk_widget_destroy(box);
         return response == GTK_RESPONSE_ACCEPT;
     }
@@ -239,7 +240,6 @@ private:
         gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
         gtk_window_set_resizable(window, FALSE);
         gtk_window_set_modal(window, TRUE);
-        gtk_window_set_keep_above(window, TRUE);
         gtk_window_set_skip_taskbar_hint(window, TRUE);
         g_signal_connect(Window, "delete-event", G_CALLBACK(&GtkForm::DeleteEvent), this);
 
@@ -282,6 +282,11 @@ private:
         gtk_widget_show(fixed);
         gtk_widget_realize(Window);
         MakeTransient();
+        // Transient for the game window, the form stays above it and below
+        // the game's own message boxes, which are transient for it too;
+        // where the window system gives no such link it stays above all.
+        StayOnTop = Foreign == nullptr;
+        gtk_window_set_keep_above(window, StayOnTop);
     }
 
     GtkWidget* MakeControl(const DialogControl& c, int index) {
@@ -399,11 +404,17 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
-    // The game window keeps its picture while it gets no frames.
+    // The game window keeps its picture while it gets no frames. A close
+    // signal closes whatever is up here, so that the game's loop gets it.
     static gboolean KeepParent(gpointer data) {
-        if (SdlMainWindow* parent = static_cast<GtkForm*>(data)->Parent) {
+        auto* form = static_cast<GtkForm*>(data);
+        if (SdlMainWindow* parent = form->Parent) {
             parent->PumpEvents();
             parent->Redraw();
+        }
+        if (CloseSignalPending()) {
+            if (form->Nested) gtk_dialog_response(GTK_DIALOG(form->Nested), GTK_RESPONSE_CANCEL);
+            form->Close();
         }
         return G_SOURCE_CONTINUE;
     }
@@ -416,7 +427,10 @@ private:
     SdlMainWindow* Parent;
     std::uint32_t CloseAfter;
     GtkWidget* Window = nullptr;
+    // The save dialog or message box running above the form, if any.
+    GtkWidget* Nested = nullptr;
     GdkWindow* Foreign = nullptr;
+    bool StayOnTop = true;
     GtkCssProvider* Css = nullptr;
     GMainLoop* Loop = nullptr;
     guint TimerSource = 0;

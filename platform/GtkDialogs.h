@@ -14,8 +14,9 @@ class SdlMainWindow;
 // The real forms, on GTK 3. GTK is started when the first form is made, not
 // at program start, so a game that never opens a form never needs it;
 // without a display no form is made, which is said once on standard error.
-// Forms stay above the game window and are transient for it where the window
-// system allows it (X11), centred on it. While one is up, the game window is
+// Forms are transient for the game window where the window system allows it
+// (X11), which keeps them above it, and centred on it; elsewhere they stay
+// above every window. While one is up, the game window is
 // kept showing its picture and its events wait in its queue (the
 // application loop drops the input among them when the form closes).
 class GtkDialogService final : public DialogService {

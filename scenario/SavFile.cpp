@@ -248,17 +248,6 @@ std::vector<std::uint8_t> Write(const SaveImage& image) {
     return bytes;
 }
 
-bool ReadHeader(std::span<const std::uint8_t> data, SaveHeader& header) {
-    if (data.size() < RegistersOffset || std::memcmp(data.data(), Magic, sizeof Magic) != 0) return false;
-    platform::ByteReader in(data);
-    in.Seek(TitleOffset);
-    header.Title = in.FixedString(TitleSize);
-    in.Bytes(header.Preview.data(), PreviewSize);
-    in.Seek(ThumbOffset);
-    const auto thumb = in.View(ThumbSize);
-    header.Thumbnail.assign(thumb.begin(), thumb.end());
-    return in.Ok();
-}
 
 bool Read(std::span<const std::uint8_t> data, SaveImage& image, std::string* why) {
     if (data.size() < sizeof Magic || std::memcmp(data.data(), Magic, sizeof Magic) != 0)

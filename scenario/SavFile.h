@@ -82,13 +82,6 @@ struct SaveImage {
     std::int32_t MenuY = 0;
 };
 
-// What the slot list shows of a slot, read without the rest of the file.
-struct SaveHeader {
-    std::string Title;
-    std::array<std::uint8_t, PreviewSize> Preview{};
-    std::vector<std::uint8_t> Thumbnail;
-};
-
 // The whole file, laid out. Texts longer than their fields are cut (never
 // inside a double-byte character) and keep their zero.
 std::vector<std::uint8_t> Write(const SaveImage& image);
@@ -99,10 +92,6 @@ std::vector<std::uint8_t> Write(const SaveImage& image);
 // use walkable, the window index, a mode of the player's table. On false,
 // why says what failed and image may hold a part.
 bool Read(std::span<const std::uint8_t> data, SaveImage& image, std::string* why = nullptr);
-
-// The title, the preview and the thumbnail, for the slot list; false when
-// the file is too short for them, carries another magic or an unended title.
-bool ReadHeader(std::span<const std::uint8_t> data, SaveHeader& header);
 
 // The preview field. Captions, when any (at most three), each as a text
 // record; else the window's stored records after their count (at most

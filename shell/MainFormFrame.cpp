@@ -30,9 +30,9 @@ bool TMainForm::Idle() {
     return done;
 }
 
-void TMainForm::KeyDown(int key, std::uint8_t shift, bool) {
+void TMainForm::KeyDown(int key, std::uint8_t shift, bool repeat) {
     int k = key;
-    FormKeyDown(k, shift);
+    FormKeyDown(k, shift, repeat);
 }
 
 void TMainForm::KeyUp(int key, std::uint8_t shift) {

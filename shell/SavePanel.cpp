@@ -34,6 +34,13 @@ constexpr const char* EmptyLabel = "［セーブされていません］";
 constexpr const char* LoadFailed = "ファイルが開けません:";
 constexpr const char* SaveFailed = "ファイルに書き込めません:";
 
+// The numeric pad's keys that the screen also takes.
+constexpr int Numpad2 = 98;
+constexpr int Numpad4 = 100;
+constexpr int Numpad6 = 102;
+constexpr int Numpad8 = 104;
+constexpr int Numpad9 = 105;
+
 int SlotNumber(int page, int position) { return page * TSavePanel::SlotsPerPage + position + 1; }
 
 // "P1" to "P12": the tab's page (0 to 11), else -1.
@@ -208,7 +215,7 @@ void TSavePanel::OnMenuRedraw(TMenuMan*, int) {
 }
 
 void TSavePanel::Execute() {
-    if (!isOpen || selected < 0) return;
+    if (!Usable() || selected < 0) return;
     const std::string path = savfile::SlotPath(SlotNumber(page, selected));
     platform::MessageBoxes& messages = Owner->Services.Messages;
     if (saveMode) {
@@ -235,28 +242,28 @@ void TSavePanel::Leave() {
 }
 
 bool TSavePanel::KeyDown(int key, std::uint8_t shift) {
-    if (!isOpen) return false;
+    if (!Usable()) return false;
     switch (key) {
     case platform::vk::Up:
-    case 104:
+    case Numpad8:
         Select(selected <= 0 ? SlotsPerPage - 1 : selected - 1);
         return true;
     case platform::vk::Down:
-    case 98:
+    case Numpad2:
         Select(selected < 0 || selected >= SlotsPerPage - 1 ? 0 : selected + 1);
         return true;
     case platform::vk::Right:
-    case 102:
+    case Numpad6:
         page = page >= PageCount - 1 ? 0 : page + 1;
         ShowPage();
         return true;
     case platform::vk::Left:
-    case 100:
+    case Numpad4:
         page = page <= 0 ? PageCount - 1 : page - 1;
         ShowPage();
         return true;
     case platform::vk::Escape:
-    case 105:
+    case Numpad9:
         Leave();
         return true;
     case platform::vk::Return:
@@ -272,13 +279,13 @@ bool TSavePanel::KeyDown(int key, std::uint8_t shift) {
 }
 
 bool TSavePanel::MouseMove(std::uint8_t shift, int x, int y) {
-    if (!isOpen) return false;
+    if (!Usable()) return false;
     if (baseMenu->MouseMove(nullptr, shift, x, y)) return true;
     return pageMenu && pageMenu->MouseMove(nullptr, shift, x, y);
 }
 
 bool TSavePanel::MouseDown(platform::MouseButton button, std::uint8_t shift, int x, int y) {
-    if (!isOpen) return false;
+    if (!Usable()) return false;
     if (button == platform::MouseButton::Right) {
         Leave();
         return true;
@@ -290,7 +297,7 @@ bool TSavePanel::MouseDown(platform::MouseButton button, std::uint8_t shift, int
 
 void TSavePanel::DblClick() {
     // A double click does what Enter does, under the same condition.
-    if (isOpen && ExecEnabled()) Execute();
+    if (Usable() && ExecEnabled()) Execute();
 }
 
 void TSavePanel::Close() {

@@ -3,6 +3,7 @@
 #include "graphics/TextLayout.h"
 #include "platform/FreeTypeGlyphs.h"
 #include "tests/fixtures/Png.h"
+#include "tests/fixtures/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,7 @@ const int Sizes[] = {18, 20, 22, 24, 28};
 // marks): 21 full-width and 14 half-width characters.
 const char* const Line = "ひらがなカタカナ漢字　ＡＢ１２ ｶﾀｶﾅabc12gjpy、。「」゛゜";
 
-platform::DibView ViewOf(const TDIBUnit& unit) {
-    platform::DibView view;
-    view.Width = unit.Width;
-    view.Height = unit.Height;
-    view.BitCount = 24;
-    view.Stride = unit.Stride;
-    view.Pixels = unit.Pixels;
-    return view;
-}
+using fixtures::ViewOf;
 
 class TextGolden : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:

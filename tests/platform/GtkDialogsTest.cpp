@@ -1,3 +1,5 @@
+#include "platform/Clock.h"
+#include "platform/CloseSignals.h"
 #include "platform/FreeTypeGlyphs.h"
 #include "platform/GtkDialogs.h"
 
@@ -5,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 // The real forms on a virtual X server (a ctest entry of its own); anywhere
@@ -116,6 +119,46 @@ TEST(GtkDialogsTest, TheSaveDialogAndTheMessageOpenAndCloseByTheTestsTimer) {
     // The form itself, closed as by its close button.
     EXPECT_TRUE(dialog->ShowModal());
     EXPECT_FALSE(service.DesktopFolder().empty());
+}
+
+// A close signal while the form and its save dialog are up: both close, and
+// the signal is left for the game's loop.
+struct SignalInDialog {
+    platform::ModalDialog* Dialog = nullptr;
+    bool Asked = false;
+    std::optional<std::string> Chosen = std::string("not asked");
+    static void Tick(void* self) {
+        auto* t = static_cast<SignalInDialog*>(self);
+        if (t->Asked) return;
+        t->Asked = true;
+        std::raise(SIGTERM);
+        t->Chosen = t->Dialog->ChooseSaveFile(platform::SaveFileRequest{});
+    }
+};
+
+TEST(GtkDialogsTest, ACloseSignalClosesTheSaveDialogAndTheFormAndWaitsForTheLoop) {
+    platform::GtkDialogService service(nullptr, nullptr);
+    if (!service.Available()) {
+        if (XRequired()) FAIL() << "no display for GTK";
+        GTEST_SKIP() << "no display";
+    }
+    // Only a safety net: the signal must close them long before.
+    service.SetCloseAfter(10000);
+    ASSERT_TRUE(platform::InstallCloseSignals());
+    while (platform::TakeCloseSignal()) {
+    }
+    std::unique_ptr<platform::ModalDialog> dialog = service.CreateDialog(SmallForm());
+    ASSERT_TRUE(dialog);
+    SignalInDialog state{dialog.get()};
+    dialog->TimerInterval = 20;
+    dialog->OnTimer = platform::Hook<void()>::Function(&state, &SignalInDialog::Tick);
+    platform::SystemClock clock;
+    const std::uint32_t start = clock.Milliseconds();
+    EXPECT_TRUE(dialog->ShowModal());
+    EXPECT_LT(clock.Milliseconds() - start, 5000u);
+    EXPECT_TRUE(state.Asked);
+    EXPECT_EQ(state.Chosen, std::nullopt);
+    EXPECT_TRUE(platform::TakeCloseSignal());
 }
 
 } // namespace

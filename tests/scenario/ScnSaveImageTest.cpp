@@ -407,10 +407,10 @@ TEST(ScnSaveImageTest, TheThumbnailIsTheFiveToOneAverageOfMsgBottomUp) {
     const std::uint8_t* top = &f[savfile::ThumbOffset + 119 * 480 + 159 * 3];
     EXPECT_EQ(top[0], 159);
     EXPECT_EQ(top[1], 0);
-    savfile::SaveHeader header;
-    ASSERT_TRUE(savfile::ReadHeader(f, header));
-    EXPECT_EQ(header.Title, "start");
-    EXPECT_TRUE(std::equal(header.Thumbnail.begin(), header.Thumbnail.end(), f.begin() + savfile::ThumbOffset));
+    savfile::SaveImage image;
+    ASSERT_TRUE(savfile::Read(f, image));
+    EXPECT_EQ(image.Title, "start");
+    EXPECT_TRUE(std::equal(image.Thumbnail.begin(), image.Thumbnail.end(), f.begin() + savfile::ThumbOffset));
 }
 
 // Walks the preview as the slot list does, with a signed byte for each step.

@@ -1,4 +1,5 @@
 #include "tests/shell/MenuShell.h"
+#include "tests/shell/ShellDriver.h"
 
 #include "graphics/TextLayout.h"
 #include "platform/Files.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <utime.h>
@@ -15,19 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using shelltest::MenuShell;
 
-// A page of the main window that waits for the reader.
-const std::u8string WaitingPage = u8R"(label start
-window イベント
-msg 1
-text "あ/p"
-end
-)";
-
-MenuShell::Options AtAPage() {
-    MenuShell::Options o;
-    o.Scenario = WaitingPage;
-    return o;
-}
+MenuShell::Options AtAPage() { return shelltest::TwoPages(); }
 
 bool AnySlotFile() {
     for (int n = 1; n <= 48; ++n)
@@ -35,51 +25,72 @@ bool AnySlotFile() {
     return false;
 }
 
+// The bonus dialogs' names: none when the row never reached them.
+constexpr const char* Untouched = "(untouched)";
+
 struct HostCase {
     const char* Text;
     bool OpensMenu;
     bool Saves;
+    const char* Voice;
+    const char* Wall;
 };
 
 // Compared whole, in the table's order: the bonus letters win over every
-// later row, and no text but the exact ones does anything.
+// later row and hand on all that follows them, and no text but the exact
+// ones does anything.
 const HostCase HostCases[] = {
-    {"", false, false},
-    {"OpenMenu", true, false},
-    {"OpenMenu ", false, false},
-    {"openmenu", false, false},
-    {"V", false, false},
-    {"Vボイス01", false, false},
-    {"VAutoSave", false, false},
-    {"W壁紙01", false, false},
-    {"WOpenMenu", false, false},
-    {"AutoSave", false, true},
-    {"autosave", false, false},
-    {"ＡｕｔｏＳａｖｅ", false, false},
-    {"AutoSave2", false, false},
-    {"Movie", false, false},
-    {"SetDate", false, false},
-    {"MenuFocus", false, false},
-    {"MenuUnFocus", false, false},
-    {"MenuClose", false, false},
+    {"", false, false, Untouched, Untouched},
+    {"OpenMenu", true, false, Untouched, Untouched},
+    {"OpenMenu ", false, false, Untouched, Untouched},
+    {"openmenu", false, false, Untouched, Untouched},
+    {"V", false, false, "", Untouched},
+    {"Vボイス01", false, false, "ボイス01", Untouched},
+    {"VAutoSave", false, false, "AutoSave", Untouched},
+    {"W壁紙01", false, false, Untouched, "壁紙01"},
+    {"WOpenMenu", false, false, Untouched, "OpenMenu"},
+    {"AutoSave", false, true, Untouched, Untouched},
+    {"autosave", false, false, Untouched, Untouched},
+    {"ＡｕｔｏＳａｖｅ", false, false, Untouched, Untouched},
+    {"AutoSave2", false, false, Untouched, Untouched},
+    {"Movie", false, false, Untouched, Untouched},
+    {"SetDate", false, false, Untouched, Untouched},
+    {"MenuFocus", false, false, Untouched, Untouched},
+    {"MenuUnFocus", false, false, Untouched, Untouched},
+    {"MenuClose", false, false, Untouched, Untouched},
 };
 
 TEST(HostCommands, TheTableInItsOrderAnswersZeroForEveryText) {
+    MenuShell s(AtAPage());
+    ASSERT_TRUE(s.StartAtPage());
+    TMainForm& f = s.F();
     for (const HostCase& c : HostCases) {
         SCOPED_TRACE(std::string("text \"") + c.Text + "\"");
-        MenuShell s(AtAPage());
-        s.StartGame();
-        s.Frames(3);
-        ASSERT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
-        EXPECT_EQ(s.F().OnHostCommand(c.Text), 0);
-        EXPECT_EQ(s.F().SysMenu->Visible, c.OpensMenu);
+        s.D.BonusVoice.VoiceName = Untouched;
+        s.D.BonusWall.WallName = Untouched;
+        s.D.Sound.Calls.clear();
+        EXPECT_EQ(f.OnHostCommand(c.Text), 0);
+        EXPECT_EQ(f.SysMenu->Visible, c.OpensMenu);
         EXPECT_EQ(s.Player().Suspended != 0, c.OpensMenu);
         EXPECT_EQ(AnySlotFile(), c.Saves);
         if (c.Saves) {
             EXPECT_TRUE(platform::FileExists(savfile::SlotPath(21)));
         }
-        EXPECT_EQ(s.F().GameState, gsEvent);
-        for (const std::string& b : s.D.TakeBoxes()) ADD_FAILURE() << "box: " << b;
+        EXPECT_EQ(s.D.BonusVoice.VoiceName, c.Voice);
+        EXPECT_EQ(s.D.BonusWall.WallName, c.Wall);
+        // The voice is heard without the music, which comes back after it.
+        const std::vector<std::string> calls = s.D.Sound.CallTexts();
+        const bool voice = std::string(c.Voice) != Untouched;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "VL_StopWSM()"), voice ? 1 : 0);
+        EXPECT_EQ(f.GameState, gsEvent);
+        // What the bonus dialogs say of their names is theirs.
+        const std::vector<std::string> boxes = s.D.TakeBoxes();
+        if (std::string(c.Wall) == Untouched && !voice)
+            for (const std::string& b : boxes) ADD_FAILURE() << "box: " << b;
+        // Back as it was for the next row.
+        if (c.OpensMenu) f.SysMenuSelect(nullptr, 5);
+        if (c.Saves) std::filesystem::remove(platform::ResolveGamePath(savfile::SlotPath(21)));
+        ASSERT_EQ(s.Player().Suspended, 0);
     }
 }
 
@@ -135,11 +146,11 @@ void SetModified(const std::string& path, std::int64_t seconds) {
 TEST(HostCommands, AutoSaveTakesTheFirstFreeSlotElseTheOldestAndLeavesTheSystemDataAlone) {
     // An even second of local time, so that +0 and +1 share a packed date.
     const std::int64_t base = 1700000000;
+    MenuShell s(AtAPage());
+    ASSERT_TRUE(s.StartAtPage());
     for (const AutoSaveCase& c : AutoSaveCases) {
         SCOPED_TRACE(c.What);
-        MenuShell s(AtAPage());
-        s.StartGame();
-        s.Frames(3);
+        for (int n = 21; n <= 24; ++n) fs::remove(platform::ResolveGamePath(savfile::SlotPath(n)));
         ASSERT_TRUE(platform::EnsureDirectory("Saves"));
         const std::vector<std::uint8_t> system(1024, 0x5A);
         ASSERT_TRUE(platform::WriteFileAtomic("Saves\\PelmiraX.SAV", system));
@@ -197,11 +208,12 @@ const ShownCase ShownCases[] = {
 };
 
 TEST(HostCommands, WindowShownFollowsTheMainWindowInGsEventOnly) {
+    MenuShell s;
+    TMainForm& f = s.F();
+    TScnPlay& p = s.Player();
     for (const ShownCase& c : ShownCases) {
         SCOPED_TRACE(c.What);
-        MenuShell s;
-        TMainForm& f = s.F();
-        TScnPlay& p = s.Player();
+        p.CurrentLayout = nullptr;
         for (const auto& layout : f.DibBox->Layouts)
             if (layout->LayoutName == c.Window) p.CurrentLayout = layout.get();
         ASSERT_NE(p.CurrentLayout, nullptr);
@@ -223,6 +235,46 @@ TEST(HostCommands, WindowShownFollowsTheMainWindowInGsEventOnly) {
         EXPECT_EQ(f.WinMenu->Active, c.ActiveAfter);
         EXPECT_EQ(f.WinMenu->Locked, c.LockedAfter);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The sample game's own scene, on its own menus: the system menu comes up
+// at the choice, the choice is made once it is closed, and the game saves
+// itself once.
+TEST(HostCommands, TheSampleGameOpensTheMenuAtItsChoiceAndSavesOnce) {
+    testsupport::ShellDriver d;
+    ASSERT_TRUE(d.Start());
+    TMainForm& f = *d.Form;
+    ASSERT_TRUE(d.RunUntil([&] { return f.GameState == gsTitle && f.SubState == 3; }, 100, "the title menu"));
+    f.CloseTitleMenu(true);
+    ASSERT_TRUE(f.RunScenario("メニュー場面"));
+    f.GameState = gsEvent;
+    TScnPlay& p = *f.ScnPlay;
+    ASSERT_TRUE(d.RunUntil([&] { return p.Mode == TScnPlay::ModePageWait; }, 200, "the first page"));
+    d.Click(400, 300);
+    ASSERT_TRUE(d.RunUntil([&] { return f.SysMenu->Visible; }, 100, "the system menu"));
+    EXPECT_EQ(p.Registers[900], 7);
+    EXPECT_EQ(p.Buttons.size(), 2u);
+    // Its close entry, the sample's sixth item.
+    d.Click(610, 40 + 44 * 5 + 10);
+    ASSERT_TRUE(d.RunUntil([&] { return !f.SysMenu->Visible; }, 10, "the menu closed"));
+    EXPECT_EQ(p.Suspended, 0);
+    EXPECT_FALSE(platform::FileExists(savfile::SlotPath(21)));
+    ASSERT_TRUE(d.RunUntil([&] { return p.Mode == TScnPlay::ModeChoice; }, 10, "the choice"));
+    d.Post(platform::AppEvent::MouseMove(320, 220));
+    d.Frames(2);
+    d.Click(320, 220);
+    ASSERT_TRUE(d.RunUntil([&] { return p.Registers[901] != 0 && p.Mode == TScnPlay::ModePageWait; }, 100,
+                           "the page after the choice"));
+    EXPECT_FALSE(platform::FileExists(savfile::SlotPath(21)));
+    d.Click(400, 300);
+    ASSERT_TRUE(d.RunUntil([&] { return platform::FileExists(savfile::SlotPath(21)); }, 200, "the automatic save"));
+    EXPECT_EQ(p.Registers[901], 1);
+    EXPECT_FALSE(platform::FileExists(savfile::SlotPath(22)));
+    EXPECT_TRUE(d.TakeBoxes().empty());
 }
 
 } // namespace

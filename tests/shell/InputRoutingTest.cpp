@@ -92,6 +92,13 @@ protected:
         TScnPlay& player = *form.ScnPlay;
         const bool click = row.What != Event::Move;
         for (ProbeLog* log : {&Title, &Sys, &Win, &DialogLog, &Settings}) *log = ProbeLog{};
+        // The real screen, over whatever state the row names; the probes
+        // below come after it, so that none is locked by its opening.
+        if (row.Screens & SaveScreen) {
+            form.GameState = gsEvent;
+            form.OpenSavePanel(false);
+            EXPECT_TRUE(form.SavePanel->isOpen);
+        }
         form.GameState = row.State;
         form.TitleMenu = (row.Screens & NoTitleMenu) ? nullptr : Probe(Title, "title", click);
         form.SysMenu = Probe(Sys, "sys", click);
@@ -100,7 +107,6 @@ protected:
         form.WinMenu->SetActive((row.Screens & WinMenuOff) == 0);
         form.DialogMenu = (row.Screens & Dialog) ? Probe(DialogLog, "dialog", click) : nullptr;
         form.SettingsMenu = Probe(Settings, "settings", click);
-        form.SavePanel->isOpen = (row.Screens & SaveScreen) != 0;
         player.WindowShown = (row.Screens & WindowShown) ? 1 : 0;
         player.BacklogOpen = (row.Screens & Backlog) ? 1 : 0;
         form.InFrame = (row.Screens & InsideFrame) != 0;
@@ -123,7 +129,7 @@ protected:
 
         form.InFrame = false;
         form.Busy = false;
-        form.SavePanel->isOpen = false;
+        form.SavePanel->Close();
         player.BacklogOpen = 0;
         return got;
     }
@@ -242,6 +248,25 @@ TEST_F(InputRoutingTest, TheWheelReachesThePlayerInEveryState) {
     form.GameState = gsEvent;
 }
 
+TEST_F(InputRoutingTest, TheButtonsReleaseReachesThePlayerOutsideTypingAndTheSettings) {
+    TMainForm& form = Form();
+    TScnPlay& player = *form.ScnPlay;
+    ASSERT_TRUE(player.HistoryMenu);
+    ASSERT_FALSE(player.HistoryMenu->Items.empty());
+    // The backlog's scroll bar is being dragged; the release ends the drag.
+    player.BacklogOpen = 1;
+    for (const std::int32_t state : {gsTitle, gsEvent, gsReplay, gsGallery, gsSavePanel, gsTyping, gsSettings}) {
+        SCOPED_TRACE(state);
+        form.GameState = state;
+        player.HistoryMenu->DragItem = player.HistoryMenu->Items[0].get();
+        form.FormMouseUp(MouseButton::Left, 0, PointX, PointY);
+        const bool toPlayer = state != gsTyping && state != gsSettings;
+        EXPECT_EQ(player.HistoryMenu->DragItem == nullptr, toPlayer);
+    }
+    player.HistoryMenu->DragItem = nullptr;
+    player.BacklogOpen = 0;
+}
+
 TEST_F(InputRoutingTest, ClicksBeforeTheFirstFrameAreIgnored) {
     testsupport::ShellDriver fresh;
     ASSERT_TRUE(fresh.Start());
@@ -254,6 +279,17 @@ TEST_F(InputRoutingTest, ClicksBeforeTheFirstFrameAreIgnored) {
     form.Busy = false;
     form.FormMouseDown(MouseButton::Left, 0, 10, 10);
     EXPECT_EQ(form.ScnPlay->ClickPending, 1);
+
+    // Clicks on the first entry's place in the start-up frame and the
+    // movie's step start nothing: the menu is not there yet.
+    fresh.Click(400, 350);
+    fresh.Frames(1);
+    fresh.Click(400, 350);
+    ASSERT_TRUE(fresh.RunUntil([&] { return form.GameState == gsTitle && form.SubState == 3; }, 10, "the title"));
+    EXPECT_EQ(form.ScnPlay->Running, 0);
+    fresh.Frames(2);
+    EXPECT_EQ(form.GameState, gsTitle);
+    EXPECT_TRUE(form.TitleMenu);
 }
 
 TEST_F(InputRoutingTest, TheWindowKeepsItsSize) {
@@ -297,18 +333,44 @@ TEST_F(KeyRoutingTest, EnterGoesToThePlayer) {
 
 TEST_F(KeyRoutingTest, AltEnterSwitchesTheDisplayPausesAndIsGivenToNoOneElse) {
     // The save/load screen would take Enter as its execute key.
-    Form().SavePanel->isOpen = true;
+    Form().OpenSavePanel(true);
+    ASSERT_TRUE(Form().SavePanel->isOpen);
+    const bool fullScreen = Form().FullScreen;
     const auto [key, ms] = Press(platform::vk::Return, platform::shift::Alt);
-    Form().SavePanel->isOpen = false;
     EXPECT_EQ(key, 0);
     EXPECT_EQ(ms, 1000u);
+    EXPECT_NE(Form().FullScreen, fullScreen);
+    EXPECT_TRUE(Form().SavePanel->isOpen);
+    EXPECT_EQ(Form().GameState, gsSavePanel);
+    Form().SavePanel->Close();
+    Form().CloseSavePanel();
     EXPECT_EQ(Player().Mode, TScnPlay::ModePageWait);
+    // And back.
+    EXPECT_EQ(Press(platform::vk::Return, platform::shift::Alt).second, 1000u);
+    EXPECT_EQ(Form().FullScreen, fullScreen);
 }
 
 TEST_F(KeyRoutingTest, AHeldAltEnterSwitchesOnce) {
     const auto [key, ms] = Press(platform::vk::Return, platform::shift::Alt, true);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(ms, 0u);
+    EXPECT_EQ(Player().Mode, TScnPlay::ModePageWait);
+}
+
+TEST_F(KeyRoutingTest, TheLoopsRepeatMarkReachesTheRouting) {
+    // Held down: the press and two auto-repeats, then the release.
+    const std::uint32_t before = Driver.Clock.Milliseconds();
+    const bool fullScreen = Form().FullScreen;
+    Driver.Post(platform::AppEvent::KeyDown(platform::vk::Return, platform::shift::Alt));
+    Driver.Post(platform::AppEvent::KeyDown(platform::vk::Return, platform::shift::Alt, true));
+    Driver.Post(platform::AppEvent::KeyDown(platform::vk::Return, platform::shift::Alt, true));
+    Driver.Post(platform::AppEvent::KeyUp(platform::vk::Return, platform::shift::Alt));
+    Driver.Frames(1);
+    EXPECT_NE(Form().FullScreen, fullScreen);
+    // One pause of a second, and one frame of 33 ms at the most.
+    const std::uint32_t spent = Driver.Clock.Milliseconds() - before;
+    EXPECT_GE(spent, 1000u);
+    EXPECT_LE(spent, 1000u + 33u);
     EXPECT_EQ(Player().Mode, TScnPlay::ModePageWait);
 }
 

@@ -150,6 +150,35 @@ void MenuShell::StartGame(std::int32_t state) {
     f.ScnPlay->CopyScreen(nullptr, f.ScnPlay->Bg);
 }
 
+bool MenuShell::StartAtPage(std::int32_t state) {
+    StartGame(state);
+    Frames(3);
+    EXPECT_EQ(Player().Mode, TScnPlay::ModePageWait);
+    return Player().Mode == TScnPlay::ModePageWait;
+}
+
+bool MenuShell::NextPage() {
+    Player().Advance();
+    Frames(2);
+    return Player().Mode == TScnPlay::ModePageWait;
+}
+
+MenuShell::Options TwoPages(MenuShell::Options::SysSet sys) {
+    MenuShell::Options o;
+    o.Scenario = u8R"(label start
+window イベント
+msg 1
+text "あいう/p"
+msg 2
+text "えお/p"
+msg 3
+text "か/p"
+end
+)";
+    o.Sys = sys;
+    return o;
+}
+
 void MenuShell::Frame() { D.Frames(1); }
 
 void MenuShell::Frames(int n) {

@@ -79,6 +79,10 @@ public:
     // Starts "テスト" from the title as its game entries do, in the state
     // given, with a patterned background on the screen.
     void StartGame(std::int32_t state = gsEvent);
+    // StartGame, then frames until its first page waits for the reader.
+    bool StartAtPage(std::int32_t state = gsEvent);
+    // The reader goes on: the next page waits.
+    bool NextPage();
     // Frames of the main window (each with the player's update).
     void Frame();
     void Frames(int n);
@@ -87,6 +91,10 @@ public:
     void MoveTo(TMenuMan& menu, int x, int y);
     bool ClickOn(TMenuMan& menu, int x, int y, int button = 0);
 };
+
+// Two pages of the main window, each waiting for the reader; message 1
+// has never been read.
+MenuShell::Options TwoPages(MenuShell::Options::SysSet sys = MenuShell::Options::SysSet::Base);
 
 std::unique_ptr<TDIBUnit> CopyOf(const TDIBUnit& unit);
 

@@ -15,30 +15,12 @@ using shelltest::WinGeometry;
 using testsupport::SamePixels;
 using SysSet = MenuShell::Options::SysSet;
 
-// A page of the main window waiting for the reader; message 1 has never
-// been read.
-const std::u8string WaitingPage = u8R"(label start
-window イベント
-msg 1
-text "あいう/p"
-msg 2
-text "えお/p"
-end
-)";
-
-MenuShell::Options Page(SysSet sys = SysSet::Base) {
-    MenuShell::Options o;
-    o.Scenario = WaitingPage;
-    o.Sys = sys;
-    return o;
-}
+MenuShell::Options Page(SysSet sys = SysSet::Base) { return shelltest::TwoPages(sys); }
 
 // A game at its first page with the message-window menu drawn, as the
 // player's hooks leave it.
 void AtFirstPage(MenuShell& s, std::int32_t state = gsEvent) {
-    s.StartGame(state);
-    s.Frames(3);
-    ASSERT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
+    ASSERT_TRUE(s.StartAtPage(state));
     s.F().ShowWindowMenu(&s.Player());
 }
 
@@ -121,10 +103,13 @@ const CloseCase CloseCases[] = {
 };
 
 TEST(SysMenu, ClosingGivesBackTheScreenAndTheSuspensionAsTheyWere) {
+    // One game for each set: every close leaves it as the next one needs it.
+    for (const SysSet set : {SysSet::Base, SysSet::Part}) {
+    MenuShell s(Page(set));
+    AtFirstPage(s);
     for (const CloseCase& c : CloseCases) {
+        if (c.Set != set) continue;
         SCOPED_TRACE(c.What);
-        MenuShell s(Page(c.Set));
-        AtFirstPage(s);
         TMainForm& f = s.F();
         TScnPlay& p = s.Player();
         // The pointer rests off both menus.
@@ -150,6 +135,7 @@ TEST(SysMenu, ClosingGivesBackTheScreenAndTheSuspensionAsTheyWere) {
         EXPECT_EQ(f.DialogMenu, nullptr);
         EXPECT_EQ(p.Mode, TScnPlay::ModePageWait);
     }
+    }
 }
 
 TEST(SysMenu, WithoutAPanelToShowOpenMenuDoesNothing) {
@@ -167,9 +153,7 @@ TEST(SysMenu, WithoutAPanelToShowOpenMenuDoesNothing) {
         }
         EXPECT_TRUE(SamePixels(s.Back(), *before));
         // The game goes on.
-        s.Player().Advance();
-        s.Frames(2);
-        EXPECT_EQ(s.Player().Mode, TScnPlay::ModePageWait);
+        EXPECT_TRUE(s.NextPage());
     }
 }
 
@@ -281,11 +265,9 @@ TEST(WinMenu, HidingTheWindowSwitchesTheMenuOffAndShowingItOnForAFramedWindowOnl
         MenuShell::Options o = Page();
         o.MainWindowFramed = framed;
         MenuShell s(o);
-        s.StartGame();
-        s.Frames(3);
+        ASSERT_TRUE(s.StartAtPage());
         TMainForm& f = s.F();
         TScnPlay& p = s.Player();
-        ASSERT_EQ(p.Mode, TScnPlay::ModePageWait);
         EXPECT_EQ(p.Frameless == 0, framed);
         f.WinMenu->SetActive(true);
         p.MouseDown(1, 0, 100, 100);
@@ -324,6 +306,28 @@ TEST(WinMenu, ItsTitleEntryAsksTheBackToTitleQuestion) {
     EXPECT_EQ(f.GameState, gsDialog);
     EXPECT_TRUE(f.WinMenu->Locked);
     EXPECT_EQ(s.Player().Suspended, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WinMenu, ItsSettingsEntryDrawsNothingOfAClosedSystemMenu) {
+    MenuShell s(Page());
+    AtFirstPage(s);
+    TMainForm& f = s.F();
+    // The panel was up once; its saved screen is an old one now.
+    f.OnHostCommand("OpenMenu");
+    f.SysMenuSelect(nullptr, 5);
+    ASSERT_NE(f.SysMenu->Extra, nullptr);
+    ASSERT_TRUE(s.NextPage());
+    fixtures::FillUnit(s.Back(), [](int x, int y) { return fixtures::PatternPixel(x, y, 21); });
+    const auto before = CopyOf(s.Back());
+    f.WinMenuSelect(nullptr, 1);
+    EXPECT_FALSE(f.SysMenu->Visible);
+    // What the settings screen keeps to give back is the screen as it was.
+    EXPECT_EQ(f.GameState, gsSettings);
+    EXPECT_TRUE(SamePixels(*f.Store, *before));
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 #include "scenario/SavFile.h"
 #include "scenario/ScnPlay.h"
 #include "shell/MainForm.h"
-#include "tests/fixtures/Golden.h"
 #include "tests/fixtures/SampleSaveScreen.h"
 #include "tests/fixtures/SlotHeaderWriter.h"
 #include "tests/fixtures/Units.h"
+#include "tests/graphics/Golden.h"
 #include "tests/shell/ShellDriver.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,6 @@ using platform::vk::Return;
 using platform::vk::Right;
 using platform::vk::Up;
 using testsupport::ShellDriver;
-
-const std::string GoldenFolder = std::filesystem::path(__FILE__).parent_path().string() + "/golden";
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
     std::tm t{};
@@ -118,11 +116,17 @@ protected:
         TMenuMan& menu = *Panel().baseMenu;
         return menu.GetItemEnabled(menu.FindItem("EXEC"));
     }
-    // A scene running in the event state, stopped at its first page.
+    // A scene running in the event state, typed out and waiting at its
+    // first page.
     void PlayScene() {
-        Form().ScnPlay->StartScenario(fixtures::SaveScreenScene);
+        TScnPlay& player = *Form().ScnPlay;
+        player.StartScenario(fixtures::SaveScreenScene);
         Form().GameState = gsEvent;
-        for (int i = 0; i < 20; ++i) Form().ScnPlay->Update(1);
+        for (int i = 0; i < 400 && player.Mode != TScnPlay::ModePageWait; ++i) {
+            Driver->Clock.Advance(33);
+            player.Update(1);
+        }
+        ASSERT_EQ(player.Mode, TScnPlay::ModePageWait);
     }
     void Move(int x, int y) { Panel().MouseMove(0, x, y); }
     // Two moves: the first may only take the hover off a button of the
@@ -215,6 +219,23 @@ TEST_F(SavePanelTest, KeysMoveTheSelectionAndThePageWithWraps) {
         EXPECT_FALSE(Panel().isOpen);
         EXPECT_FALSE(Panel().KeyDown(Up, 0));
     }
+}
+
+// Opened over the title, the screen locks the title menu and gives it back
+// on closing, with the title's menu step.
+TEST_F(SavePanelTest, ClosingOverTheTitleGivesTheTitleMenuBack) {
+    Start();
+    ASSERT_TRUE(Driver->RunUntil([&] { return Form().GameState == gsTitle && Form().SubState == 3; }, 3000, "the title"));
+    ASSERT_TRUE(Form().TitleMenu);
+    Form().OpenSavePanel(false);
+    ASSERT_TRUE(Panel().isOpen);
+    EXPECT_EQ(Form().ReturnState, gsTitle);
+    EXPECT_TRUE(Form().TitleMenu->Locked);
+    Form().SubState = 0;
+    EXPECT_TRUE(Panel().KeyDown(Escape, 0));
+    EXPECT_EQ(Form().GameState, gsTitle);
+    EXPECT_EQ(Form().SubState, 3);
+    EXPECT_FALSE(Form().TitleMenu->Locked);
 }
 
 TEST_F(SavePanelTest, AnEmptySlotIsSelectableInLoadModeButNotRun) {
@@ -328,9 +349,11 @@ TEST_F(SavePanelTest, MouseAndDoubleClick) {
     EXPECT_GE(SlotSize(10), savfile::BaseSize);
     EXPECT_EQ(Panel().selected, -1);
 
-    // The double click runs the selected slot when Enter would.
+    // The double click runs the selected slot when Enter would, here through
+    // the main window's routing.
     Panel().KeyDown(Up, 0);
-    Panel().DblClick();
+    Driver->Post(platform::AppEvent::DoubleClick());
+    Driver->Frames(1);
     EXPECT_GE(SlotSize(12), savfile::BaseSize);
     EXPECT_EQ(Panel().selected, -1);
     Panel().DblClick();
@@ -362,7 +385,39 @@ TEST_F(SavePanelTest, AltEnterNeverRunsTheSelectedSlot) {
     ASSERT_TRUE(ExecEnabled());
     EXPECT_FALSE(Panel().KeyDown(Return, platform::shift::Alt));
     EXPECT_EQ(SlotSize(1), before);
+    // Through the main window's routing, which keeps it from the screen.
+    Driver->Key(Return, platform::shift::Alt);
+    Driver->Frames(2);
+    EXPECT_EQ(SlotSize(1), before);
+    EXPECT_TRUE(Panel().isOpen);
     EXPECT_EQ(Panel().selected, 0);
+    // A plain Enter through the same routing saves.
+    Driver->Key(Return);
+    Driver->Frames(2);
+    EXPECT_GE(SlotSize(1), savfile::BaseSize);
+}
+
+// Keys the screen does not take reach the suspended player, which must not
+// turn its page under the screen.
+TEST_F(SavePanelTest, KeysUnderTheScreenNeverAdvanceTheText) {
+    Start();
+    PlayScene();
+    TScnPlay& player = *Form().ScnPlay;
+    const std::int32_t mode = player.Mode;
+    const std::uint32_t pc = player.Pc;
+    Form().OpenSavePanel(false);
+    for (const int key : {Return, platform::vk::Space, int{'Z'}, platform::vk::Control, Down})
+        Driver->Key(key);
+    Driver->Frames(5);
+    EXPECT_TRUE(Panel().isOpen);
+    EXPECT_EQ(player.Mode, mode);
+    EXPECT_EQ(player.Pc, pc);
+    Driver->Key(Escape);
+    Driver->Frames(3);
+    EXPECT_FALSE(Panel().isOpen);
+    EXPECT_EQ(Form().GameState, gsEvent);
+    EXPECT_EQ(player.Mode, mode);
+    EXPECT_EQ(player.Pc, pc);
 }
 
 // Damaged headers under the sanitizers: every text inside its field, the
@@ -464,9 +519,8 @@ TEST_F(SavePanelTest, GoldenPageOfTwoSavedAndTwoEmptySlots) {
     fixtures::FillUnit(*Form().DibBox->BackBuffer, [](int x, int y) { return fixtures::PatternPixel(x, y); });
     Form().OpenSavePanel(true);
     ASSERT_EQ(Panel().selected, 2);
-    const std::string failure =
-        fixtures::CompareGolden(*Form().DibBox->BackBuffer, GoldenFolder, "savepanel_page", "SavePanel.page");
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(testsupport::MatchesGolden(*Form().DibBox->BackBuffer, PELMIRA_SHELL_GOLDEN_DIR, "savepanel_page",
+                                           "SavePanel"));
 }
 
 } // namespace

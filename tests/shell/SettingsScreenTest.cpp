@@ -13,6 +13,7 @@
 #include "shell/SystemData.h"
 #include "tests/fixtures/GlyphShapes.h"
 #include "tests/fixtures/SampleGameSettings.h"
+#include "tests/fixtures/SampleMenus.h"
 #include "tests/fixtures/Units.h"
 #include "tests/graphics/Golden.h"
 
@@ -497,6 +498,165 @@ TEST(SettingsScreen, AMissingImageSetDoesNotOpenTheScreen) {
     g.D.Click(TitleX, TitleY(4));
     g.D.Frames(1);
     EXPECT_EQ(f.GameState, gsDialog);
+}
+
+} // namespace
+
+namespace {
+
+// A game of the title's first entry at its choice, the message-window menu
+// up.
+bool AtFirstPage(Game& g) {
+    if (!g.ToTitle()) return false;
+    g.D.Click(TitleX, TitleY(0));
+    return g.D.RunUntil([&] { return g.D.State() == gsEvent && g.F().ScnPlay->Mode == TScnPlay::ModeChoice; }, 300,
+                        "the choice");
+}
+
+std::vector<std::uint8_t> Pixels(const TDIBUnit& unit) {
+    return {unit.Pixels, unit.Pixels + static_cast<std::size_t>(unit.Stride) * static_cast<std::size_t>(unit.Height)};
+}
+
+std::vector<std::uint8_t> Shown(const platform::HeadlessMainWindow& window) {
+    const platform::DibView v = window.ClientView();
+    return {v.Pixels, v.Pixels + static_cast<std::size_t>(v.Stride) * static_cast<std::size_t>(v.Height)};
+}
+
+TEST(SettingsScreen, FromTheMessageWindowMenuTheGameScreenComesBack) {
+    Game g;
+    ASSERT_TRUE(g.ok);
+    ASSERT_TRUE(AtFirstPage(g));
+    TMainForm& f = g.F();
+    ASSERT_TRUE(f.WinMenu->Active);
+    EXPECT_FALSE(f.SysMenu->Visible);
+    // The pointer on the settings entry first, so the screen kept is the one
+    // with its hover.
+    g.D.Post(platform::AppEvent::MouseMove(WinSettingsX, WinSettingsY));
+    g.D.Frames(2);
+    const std::vector<std::uint8_t> game = Pixels(g.Back());
+    EXPECT_EQ(Shown(g.D.Window), game);
+
+    g.D.Click(WinSettingsX, WinSettingsY);
+    g.D.Frames(1);
+    ASSERT_EQ(g.D.State(), gsSettings);
+    EXPECT_EQ(f.ReturnState, gsEvent);
+    EXPECT_TRUE(f.WinMenu->Locked);
+    EXPECT_TRUE(f.SysMenu->Locked);
+    EXPECT_EQ(f.ScnPlay->Suspended, 1);
+    EXPECT_NE(Shown(g.D.Window), game);
+
+    g.Select("select_01");
+    EXPECT_EQ(g.D.State(), gsEvent);
+    EXPECT_FALSE(f.WinMenu->Locked);
+    EXPECT_FALSE(f.SysMenu->Locked);
+    EXPECT_EQ(f.ScnPlay->Suspended, 0);
+    // Put back pixel for pixel and shown, once the pointer is back on the
+    // entry it left for the screen's close item.
+    g.D.Post(platform::AppEvent::MouseMove(WinSettingsX, WinSettingsY));
+    g.D.Frames(1);
+    EXPECT_EQ(Pixels(g.Back()), game);
+    EXPECT_EQ(Shown(g.D.Window), game);
+    // The choice still waits for the reader.
+    EXPECT_EQ(f.ScnPlay->Mode, TScnPlay::ModeChoice);
+}
+
+constexpr int DialogYesX = fixtures::SampleDialog.YesX + 20;
+constexpr int DialogNoX = fixtures::SampleDialog.NoX + 20;
+constexpr int DialogY = fixtures::SampleDialog.ItemY + 20;
+
+TEST(SettingsScreen, NoToTheTitleQuestionReturnsToTheScreen) {
+    Game g;
+    ASSERT_TRUE(g.ok);
+    ASSERT_TRUE(AtFirstPage(g));
+    g.D.Click(WinSettingsX, WinSettingsY);
+    g.D.Frames(1);
+    ASSERT_EQ(g.D.State(), gsSettings);
+    g.Select("sound_03");
+    // The screen as the question finds it: its item lit under the pointer.
+    const fixtures::SettingsItemPlace& ask = Place("select_04");
+    g.D.Post(platform::AppEvent::MouseMove(ask.X + 10, ask.Y + 10));
+    g.D.Frames(1);
+    const std::vector<std::uint8_t> screen = Pixels(g.Back());
+
+    g.Select("select_04");
+    TMainForm& f = g.F();
+    ASSERT_EQ(g.D.State(), gsDialog);
+    EXPECT_EQ(f.DialogKind, 2);
+    EXPECT_EQ(f.DialogReturnState, gsSettings);
+    g.D.Click(DialogNoX, DialogY);
+    g.D.Frames(1);
+    EXPECT_EQ(g.D.State(), gsSettings);
+    EXPECT_EQ(f.DialogMenu, nullptr);
+    ASSERT_NE(f.SettingsMenu, nullptr);
+    EXPECT_EQ(g.CheckedOf(Numbered("sound_")), std::vector<std::string>{"sound_03"});
+    EXPECT_EQ(Pixels(g.Back()), screen);
+    EXPECT_EQ(f.ScnPlay->Suspended, 1);
+    // The screen still answers, and closes back into the game.
+    g.Select("select_01");
+    EXPECT_EQ(g.D.State(), gsEvent);
+    EXPECT_EQ(f.ScnPlay->Suspended, 0);
+}
+
+TEST(SettingsScreen, YesToTheTitleQuestionClosesTheScreenFirst) {
+    for (const bool fromTitle : {false, true}) {
+        SCOPED_TRACE(fromTitle ? "over the title" : "over a game");
+        Game g;
+        ASSERT_TRUE(g.ok);
+        TMainForm& f = g.F();
+        if (fromTitle) {
+            ASSERT_TRUE(g.OpenFromTitle());
+        } else {
+            ASSERT_TRUE(AtFirstPage(g));
+            g.D.Click(WinSettingsX, WinSettingsY);
+            g.D.Frames(1);
+        }
+        ASSERT_EQ(g.D.State(), gsSettings);
+        g.Select("font_dw");
+        g.Select("select_04");
+        ASSERT_EQ(g.D.State(), gsDialog);
+        g.D.Click(DialogYesX, DialogY);
+        ASSERT_TRUE(g.ToTitle());
+        EXPECT_EQ(f.SettingsMenu, nullptr);
+        EXPECT_EQ(f.DialogMenu, nullptr);
+        EXPECT_FALSE(f.SettingsOverTitle);
+        // The face chosen on the screen is the game's.
+        EXPECT_EQ(f.FaceName, Mincho);
+        EXPECT_EQ(f.DibBox->FindLayout("イベント")->LayoutFont.Name, Mincho);
+        EXPECT_EQ(f.ScnPlay->Running, 0);
+        ASSERT_NE(f.TitleMenu, nullptr);
+        EXPECT_FALSE(f.TitleMenu->Locked);
+        // The title works: its settings entry opens the screen again.
+        g.D.Click(TitleX, TitleY(TitleSettings));
+        g.D.Frames(1);
+        EXPECT_EQ(g.D.State(), gsSettings);
+        EXPECT_EQ(f.ReturnState, gsTitle);
+    }
+}
+
+TEST(SettingsScreen, TheSystemDataFileAtTheEndHoldsEveryChange) {
+    Game g;
+    ASSERT_TRUE(g.ok);
+    ASSERT_TRUE(g.OpenFromTitle());
+    for (const char* key : {"skip_01", "speed_02", "font_dw", "wait_06", "sound_off", "effect1_off", "effect2_off",
+                            "sound_02", "effect1_09", "effect2_04", "effect3_01", "CUR_N"})
+        g.Select(key);
+    g.Select("select_01");
+    ASSERT_EQ(g.D.State(), gsTitle);
+    g.D.Close(platform::CloseCause::Signal);
+    ASSERT_TRUE(g.D.RunToQuit());
+    tagSYSTEMDATA saved{};
+    ASSERT_TRUE(ParseSystemData(g.D.SystemFileBytes(), saved));
+    EXPECT_EQ(saved.SkipMode, 1);
+    EXPECT_EQ(saved.MessageSpeed, 2);
+    EXPECT_EQ(FaceNameOf(saved), Mincho);
+    EXPECT_EQ(saved.AutoWait, 50);
+    EXPECT_EQ(saved.SoundOff, 7);
+    EXPECT_EQ(saved.MusicVolume, 11);
+    EXPECT_EQ(saved.EffectVolume, 88);
+    EXPECT_EQ(saved.VoiceVolume, 33);
+    EXPECT_EQ(saved.EffectLevel, 1);
+    EXPECT_EQ(saved.Cursor, 1);
+    EXPECT_EQ(saved.FullScreen, 0);
 }
 
 } // namespace

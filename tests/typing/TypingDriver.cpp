@@ -3,6 +3,7 @@
 #include "graphics/Arcload.h"
 #include "graphics/DibBox.h"
 #include "platform/Files.h"
+#include "platform/ShiftJis.h"
 #include "scenario/ScnPlay.h"
 #include "shell/BuiltinLayouts.h"
 #include "tests/fixtures/TypingSets.h"
@@ -49,6 +50,12 @@ TypingDriver::TypingDriver(const TypingData& data) {
 void TypingDriver::Play(const std::u8string& source, std::string_view file) {
     Scn.UseScenario(source);
     Scn.Start(file);
+}
+
+void TypingDriver::StartWaiting(std::int32_t mode) {
+    Play(u8"file T\ntimerwait 100000\nend\n", "T");
+    Frame();
+    StartTyping(mode);
 }
 
 void TypingDriver::StartTyping(std::int32_t mode) {
@@ -120,6 +127,10 @@ void TypingDriver::Type(std::string_view keys) {
         KeyUp(static_cast<unsigned char>(c));
         Frame();
     }
+}
+
+std::string Sjis(std::u8string_view utf8) {
+    return platform::Utf8ToSjis(std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
 } // namespace typingtest

@@ -59,6 +59,8 @@ public:
     platform::Hook<std::int32_t(std::string_view)> SavedHost;
     std::string VoiceArchive;
 
+    // A game started by the owner on a player whose scenario waits.
+    void StartWaiting(std::int32_t mode);
     // Assembles the source and starts its file.
     void Play(const std::u8string& source, std::string_view file);
     void StartTyping(std::int32_t mode);
@@ -77,5 +79,8 @@ public:
     std::vector<std::string> TakeSound() { return Scn.TakeSound(); }
     std::int16_t Reg(int n) const { return Scn.Player->Registers[static_cast<std::size_t>(n)]; }
 };
+
+// A UTF-8 text in Shift-JIS, as the game holds it.
+std::string Sjis(std::u8string_view utf8);
 
 } // namespace typingtest

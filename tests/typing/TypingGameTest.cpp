@@ -14,11 +14,8 @@
 
 namespace {
 
+using typingtest::Sjis;
 using typingtest::TypingDriver;
-
-std::string Sjis(const char8_t* utf8) {
-    return platform::Utf8ToSjis(std::string(reinterpret_cast<const char*>(utf8)));
-}
 
 std::vector<std::string> Voices(const std::vector<std::string>& calls) {
     std::vector<std::string> out;

@@ -15,18 +15,8 @@
 
 namespace {
 
+using typingtest::Sjis;
 using typingtest::TypingDriver;
-
-std::string Sjis(std::u8string_view utf8) {
-    return platform::Utf8ToSjis(std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
-}
-
-// A game started by the owner on a player whose scenario waits.
-void StartDirect(TypingDriver& d, std::int32_t mode) {
-    d.Play(u8"file T\ntimerwait 100000\nend\n", "T");
-    d.Frame();
-    d.StartTyping(mode);
-}
 
 struct CommandCase {
     const char* Name;
@@ -42,7 +32,7 @@ class TypingProtocol : public testing::TestWithParam<CommandCase> {};
 TEST_P(TypingProtocol, EachCommandIsAnsweredZeroWithItsPhaseAndSuspension) {
     const CommandCase& c = GetParam();
     TypingDriver d;
-    StartDirect(d, c.Mode);
+    d.StartWaiting(c.Mode);
     d.Typing->count = 2;
     const std::int32_t answer = d.Scn.Player->Hooks.HostCommand(Sjis(c.Text));
     EXPECT_EQ(answer, 0);
@@ -69,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TypingProtocolLines, APLineSplitsAtItsFirstCommaAndOneWithoutACommaIsAllReading) {
     TypingDriver d;
-    StartDirect(d, 3);
+    d.StartWaiting(3);
     auto& host = d.Scn.Player->Hooks.HostCommand;
     host(Sjis(u8"P猫,ね,こ"));
     host(Sjis(u8"P犬"));
@@ -84,7 +74,7 @@ TEST(TypingProtocolLines, APLineSplitsAtItsFirstCommaAndOneWithoutACommaIsAllRea
 
 TEST(TypingProtocolLines, AnEleventhLineAndVoiceAreIgnoredAndAnEmptySlotPlaysNoVoice) {
     TypingDriver d;
-    StartDirect(d, 3);
+    d.StartWaiting(3);
     auto& host = d.Scn.Player->Hooks.HostCommand;
     auto& voice = d.Scn.Player->Hooks.Voice;
     for (int i = 0; i < 9; ++i) {
@@ -121,7 +111,7 @@ TEST(TypingProtocolLines, AnEleventhLineAndVoiceAreIgnoredAndAnEmptySlotPlaysNoV
 
 TEST(TypingProtocolLines, APhaseFiveTickBeforeTheShuffleResumesThePlayerAndStartsNothing) {
     TypingDriver d;
-    StartDirect(d, 3);
+    d.StartWaiting(3);
     auto& host = d.Scn.Player->Hooks.HostCommand;
     host(Sjis(u8"P猫,ねこ"));
     host(Sjis(u8"P犬,いぬ"));
@@ -138,7 +128,7 @@ TEST(TypingProtocolLines, APhaseFiveTickBeforeTheShuffleResumesThePlayerAndStart
 
 TEST(TypingProtocolLines, AClearSentWhileTheClearBannerRunsDoesNotRestartIt) {
     TypingDriver d;
-    StartDirect(d, -1);
+    d.StartWaiting(-1);
     auto& host = d.Scn.Player->Hooks.HostCommand;
     host("Clear");
     d.Frames(60);
@@ -163,7 +153,7 @@ TEST_P(TypingTime, RestTimeAndTimeOver) {
     const TimeCase& c = GetParam();
     TypingDriver d;
     d.BonusFlags = c.Flags;
-    StartDirect(d, -1);
+    d.StartWaiting(-1);
     d.Scn.Player->Hooks.HostCommand(Sjis(u8"P桜,さくら"));
     d.Scn.Clock.Set(c.Start);
     d.Typing->lastTime = c.Start;
@@ -230,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, TypingStage,
 
 TEST(TypingStageEvent, EventModeHasNoHeartsAndTheMascotThird) {
     TypingDriver d;
-    StartDirect(d, -1);
+    d.StartWaiting(-1);
     EXPECT_EQ(d.Typing->state.maxHearts, -1);
     EXPECT_EQ(d.Typing->mascotIndex, 3);
     EXPECT_EQ(d.Typing->parts.size(), 5u);
