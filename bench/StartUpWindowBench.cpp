@@ -13,6 +13,7 @@
 #include "platform/SavesFolder.h"
 #include "platform/SdlAppLoop.h"
 #include "platform/SdlSound.h"
+#include "scenario/ScnPlay.h"
 #include "shell/MainForm.h"
 #include "tests/fixtures/SampleGame.h"
 #include "tests/fixtures/TempDir.h"
@@ -168,7 +169,8 @@ void BM_RealWindowStartUpToTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_RealWindowStartUpToTitle)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Ten seconds of the screen the start-up leaves, nothing changing.
+// Ten seconds of a screen that waits, nothing changing: the title (0), or
+// the first page of the title's first entry (1).
 void BM_RealWindowIdleCost(benchmark::State& state) {
     Sample();
     for (auto _ : state) {
@@ -180,6 +182,13 @@ void BM_RealWindowIdleCost(benchmark::State& state) {
         // Settle first: the start's own work is not idle.
         TimedOwner settle(*game.Form, game.Loop, game.Clock, game.Clock.Milliseconds() + 1000);
         game.Loop.Run(settle);
+        if (state.range(0) == 1) {
+            game.Form->TitleMenuSelect(nullptr, 0);
+            TimedOwner page(*game.Form, game.Loop, game.Clock, game.Clock.Milliseconds() + 2000);
+            game.Loop.Run(page);
+            state.counters["player_mode"] = game.Form->ScnPlay->Mode;
+            state.counters["in_game"] = game.Form->GameState == gsEvent ? 1 : 0;
+        }
         const int presents = game.Counting.Presents;
         const double cpu = CpuSeconds();
         const std::uint32_t begin = game.Clock.Milliseconds();
@@ -190,7 +199,7 @@ void BM_RealWindowIdleCost(benchmark::State& state) {
         state.counters["presents_per_s"] = (game.Counting.Presents - presents) / wall;
     }
 }
-BENCHMARK(BM_RealWindowIdleCost)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RealWindowIdleCost)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

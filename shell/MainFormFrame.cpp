@@ -10,6 +10,7 @@
 #include "platform/Movie.h"
 #include "platform/Random.h"
 #include "scenario/ScnPlay.h"
+#include "shell/BonusVoiceForm.h"
 
 namespace {
 
@@ -84,6 +85,13 @@ void TMainForm::FramePause(std::uint32_t ms) {
 
 void TMainForm::AppIdle(bool& done) {
     if (Busy) {
+        done = true;
+        return;
+    }
+    // The bonus voice dialog runs a modal loop of its own: the game stands
+    // still while it is up, and only its buttons follow the voice.
+    if (Services.BonusVoice && Services.BonusVoice->Visible()) {
+        Services.BonusVoice->UpdateButtons();
         done = true;
         return;
     }

@@ -72,6 +72,10 @@ TMainForm::TMainForm(ShellServices services) : Services(std::move(services)), Sy
         Services.Loop.Quit();
         return;
     }
+    // A relative argument named the folder from where the program started;
+    // from here on the folder is named absolutely, as the current directory.
+    const std::filesystem::path current = std::filesystem::current_path(entered);
+    if (!entered && !current.empty()) GameFolder = current.string();
     GameFolder = WithSlash(GameFolder);
 
     QuitConfirmed = false;

@@ -178,6 +178,7 @@ TEST(DisplayModes, ARefusedSwitchLeavesTheWindowAndTheSetting) {
 #include "graphics/MenuMan.h"
 #include "platform/AppLoop.h"
 #include "tests/fixtures/SampleGameSettings.h"
+#include "scenario/ScnPlay.h"
 #include "typing/Typing.h"
 
 namespace {
@@ -346,6 +347,30 @@ TEST(DisplayModesInTheGame, AltEnterDuringATypingGameIsTheGamesKey) {
     d.Post(AppEvent::FocusLost());
     d.Frames(1);
     EXPECT_FALSE(f.Typing->keyboard->GetItemChecked(0));
+}
+
+} // namespace
+
+namespace {
+
+// Alt+Enter is the display's alone: a page waiting for the reader stays.
+TEST(DisplayModesInTheGame, AltEnterIsNotEnterToThePlayer) {
+    ShellDriver d;
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(AtTitle(d));
+    TMainForm& f = *d.Form;
+    f.CloseTitleMenu(true);
+    ASSERT_TRUE(f.RunScenario("メニュー場面"));
+    f.GameState = gsEvent;
+    ASSERT_TRUE(d.RunUntil([&] { return f.ScnPlay->Mode == TScnPlay::ModePageWait; }, 300, "the page"));
+    AltEnter(d);
+    d.Frames(2);
+    EXPECT_TRUE(f.FullScreen);
+    EXPECT_EQ(f.ScnPlay->Mode, TScnPlay::ModePageWait);
+    // Enter alone turns the page.
+    d.Key(platform::vk::Return);
+    d.Frames(2);
+    EXPECT_NE(f.ScnPlay->Mode, TScnPlay::ModePageWait);
 }
 
 } // namespace

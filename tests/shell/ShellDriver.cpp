@@ -18,10 +18,17 @@ ShellDriver::ShellDriver(Options options) : Clock(options.ClockStart), Random(op
     // The saves live in the game folder, as the game's relative names say.
     platform::SetSavesFolder("");
     Folder = Dir / (Opts.FolderName + "/");
-    fixtures::SampleGame game = fixtures::BuildSampleGame();
+    // Built once for the whole test program (some areas draw many pictures),
+    // copied for each driver so that a test may change its own.
+    static const fixtures::SampleGame built = fixtures::BuildSampleGame();
+    fixtures::SampleGame game = built;
     if (Opts.EditGame) Opts.EditGame(game);
     std::string error;
     EXPECT_TRUE(fixtures::WriteSampleGame(game, Folder, error, Opts.WithMovie)) << error;
+    // As the game names it once it is the current directory.
+    std::error_code unresolved;
+    const std::filesystem::path real = std::filesystem::canonical(Folder, unresolved);
+    if (!unresolved) Folder = real.string() + "/";
     if (Opts.WithMovie) Movie.PollsOf["karesu_op.mpg"] = Opts.MoviePolls;
     if (Opts.EditFolder) Opts.EditFolder(Folder, Opts);
     if (Opts.ExecutableFolder.empty() && !Opts.NoExecutableFolder) {

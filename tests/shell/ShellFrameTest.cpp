@@ -2,7 +2,9 @@
 
 #include "graphics/DibBox.h"
 #include "graphics/DibUnit.h"
+#include "platform/ScriptedDialogs.h"
 #include "scenario/ScnPlay.h"
+#include "shell/BonusVoiceForm.h"
 #include "tests/fixtures/Units.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,42 @@ TEST(ShellFrame, NoFrameWhileBusy) {
     EXPECT_EQ(t.Presents, 0);
     EXPECT_EQ(d.Random.GetState(), state);
     EXPECT_EQ(d.Clock.TotalSlept(), 0u);
+}
+
+TEST(ShellFrame, NoFrameRunsWhileTheBonusVoiceDialogIsUp) {
+    ShellDriver d;
+    ASSERT_TRUE(d.Start());
+    TimedFrames t(d);
+    platform::ScriptedDialogService dialogs;
+    TBonusVoiceForm voice(dialogs, d.Sound, d.Messages);
+    d.Form->Services.BonusVoice = &voice;
+    struct Inside {
+        ShellDriver* D;
+        std::uint32_t Before = 0, After = 0;
+        bool Done = false;
+        int Calls = 0;
+    } inside{&d};
+    dialogs.AfterStep = platform::Hook<void()>::Function(&inside, [](void* c) {
+        auto* in = static_cast<Inside*>(c);
+        // The first step leaves the dialog up; the last one closes it.
+        if (in->Calls++ > 0) return;
+        in->Before = in->D->Random.GetState();
+        in->D->Form->ScnPlay->RedrawRequest = 1;
+        bool done = false;
+        in->D->Form->AppIdle(done);
+        in->Done = done;
+        in->After = in->D->Random.GetState();
+    });
+    dialogs.Steps = {platform::ScriptedDialogService::Step::Tick(),
+                     platform::ScriptedDialogService::Step::CloseWindow()};
+    voice.Execute(d.Form->DataArchive, "V\\0001");
+    ASSERT_GE(inside.Calls, 1);
+    EXPECT_TRUE(inside.Done);
+    EXPECT_EQ(inside.After, inside.Before);
+    EXPECT_EQ(t.Presents, 0);
+    // Once it is closed the frames run again.
+    t.Frame();
+    EXPECT_EQ(t.Presents, 1);
 }
 
 TEST(ShellFrame, NoPlayerUpdateWhileAMoviePlays) {

@@ -135,7 +135,9 @@ TEST(ShellShutdown, DestructionWithEveryScreenOpenAndAScenarioRunning) {
     for (auto* menu : {f.TitleMenu.get(), f.SettingsMenu.get(), f.DialogMenu.get(), f.GalleryPage.get()})
         menu->Draw();
     f.CgVariants = {"EV\\EV01", "EV\\EV01b"};
-    f.Typing = std::make_unique<TTyping>(d.Clock, d.Random, d.Sound);
+    // A typing game over the scenario, which it drives through the player.
+    f.StartTyping(0);
+    ASSERT_NE(f.Typing, nullptr);
     d.Frames(3);
     d.Messages.Answers = {MessageAnswer::Ok};
     d.Close();

@@ -158,6 +158,18 @@ std::vector<StartCase> StartCases() {
         {"a first argument without a trailing slash",
          [](ShellDriver::Options& o) { o.EditFolder = [](const std::string& f, ShellDriver::Options& opt) { opt.Arguments = {f.substr(0, f.size() - 1)}; }; },
          {}, true, true, [](ShellDriver& d) { EXPECT_EQ(d.Form->GameFolder, d.Folder); }},
+        {"a relative first argument",
+         [](ShellDriver::Options& o) {
+             o.EditFolder = [](const std::string& f, ShellDriver::Options& opt) {
+                 std::filesystem::current_path(f + "..");
+                 opt.Arguments = {"game"};
+             };
+         },
+         {}, true, true,
+         [](ShellDriver& d) {
+             EXPECT_EQ(d.Form->GameFolder, d.Folder);
+             EXPECT_EQ(d.Form->FindDataFile("Pelmira.wsm"), "Pelmira.wsm");
+         }},
         {"a first argument without Pelmira.arc leaves the executable's folder",
          [](ShellDriver::Options& o) {
              o.EditFolder = [](const std::string& f, ShellDriver::Options& opt) {
