@@ -5,7 +5,10 @@
 // mode switch would. A switch returns once it is done, so nothing is left
 // "switching" afterwards: the focus and size events the window system sends
 // while a switch settles are the switch's own and are not taken as the
-// reader's (the window service says when they are all delivered).
+// reader's (the window service says when they are all delivered). Focus
+// that moves to the game's own windows (its message boxes, the bonus dialogs
+// and their file chooser) stops skipping but keeps the mode: only the
+// reader's switch to another program takes the game out of full screen.
 #include "shell/MainForm.h"
 
 #include "platform/MainWindow.h"
@@ -60,7 +63,7 @@ void TMainForm::ToWindow() {
 }
 
 void TMainForm::AppActivate() {
-    if (!Services.Window.SwitchSettled()) return;
+    if (!Services.Window.SwitchSettled() || FocusCauseNow == platform::FocusCause::ModalWindow) return;
     int width = 0, height = 0;
     Services.Window.ScreenSize(width, height);
     ScreenWidth = width;
@@ -78,6 +81,7 @@ void TMainForm::AppDeactivate() {
         ModeSwitching = false;
         return;
     }
+    if (FocusCauseNow == platform::FocusCause::ModalWindow) return;
     // The reader went to another program: the desktop gets its screen back.
     if (FullScreen) ToWindow();
 }

@@ -101,6 +101,7 @@ void TMainForm::ShowCgPage() {
         // A missing page set shows an empty page under the frame rather
         // than the last page's pictures, which would take no click.
         DibBox->Fill(nullptr, 0, 0, 0);
+        if (TDIBUnit* back = DibBox->BackBuffer.get()) back->AddDirty(0, 0, back->Width, back->Height);
     }
     if (GalleryFrame) GalleryFrame->Draw();
     RequestRedraw();
@@ -236,10 +237,11 @@ void TMainForm::StartReplayScene(std::string_view key) {
     ScnPlay->Hooks.EndOfScript = decltype(ScnPlay->Hooks.EndOfScript)::Bind<&TMainForm::ReplayEnded>(this);
     LockMenu(SysMenu.get(), false);
     LockMenu(WinMenu.get(), false);
-    ScnPlay->StartScenario(gallery::ReplayScenario(ReplayPage, key));
+    const std::string scene = gallery::ReplayScenario(ReplayPage, key);
+    ScnPlay->StartScenario(scene);
     // A scene that cannot be opened has had the archive's message; the
     // player would wait suspended in the replay state with no way out.
-    if (!ScnPlay->Running) ReplayEnded(0);
+    if (!ScnPlay->Running || ScnPlay->EndReported || ScnPlay->FileName != scene) ReplayEnded(0);
 }
 
 void TMainForm::GalleryPageSelect(TMenuMan*, int index) {

@@ -72,7 +72,9 @@ bool StartsWith(std::string_view key, std::string_view prefix) { return key.subs
 } // namespace
 
 void TMainForm::OpenSettings() {
-    if (!ScnPlay || !DibBox) return;
+    // Open already: a second opening would keep the screen itself as the one
+    // to return to.
+    if (!ScnPlay || !DibBox || GameState == gsSettings) return;
     SetBusyCursor();
     // Without its image set the screen would have no menu and no way out, so
     // it does not open: nothing has changed yet.

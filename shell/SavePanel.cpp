@@ -215,7 +215,7 @@ void TSavePanel::OnMenuRedraw(TMenuMan*, int) {
 }
 
 void TSavePanel::Execute() {
-    if (!isOpen || selected < 0) return;
+    if (!Usable() || selected < 0) return;
     const std::string path = savfile::SlotPath(SlotNumber(page, selected));
     platform::MessageBoxes& messages = Owner->Services.Messages;
     if (saveMode) {
@@ -242,7 +242,7 @@ void TSavePanel::Leave() {
 }
 
 bool TSavePanel::KeyDown(int key, std::uint8_t shift) {
-    if (!isOpen) return false;
+    if (!Usable()) return false;
     switch (key) {
     case platform::vk::Up:
     case Numpad8:
@@ -279,13 +279,13 @@ bool TSavePanel::KeyDown(int key, std::uint8_t shift) {
 }
 
 bool TSavePanel::MouseMove(std::uint8_t shift, int x, int y) {
-    if (!isOpen) return false;
+    if (!Usable()) return false;
     if (baseMenu->MouseMove(nullptr, shift, x, y)) return true;
     return pageMenu && pageMenu->MouseMove(nullptr, shift, x, y);
 }
 
 bool TSavePanel::MouseDown(platform::MouseButton button, std::uint8_t shift, int x, int y) {
-    if (!isOpen) return false;
+    if (!Usable()) return false;
     if (button == platform::MouseButton::Right) {
         Leave();
         return true;
@@ -297,7 +297,7 @@ bool TSavePanel::MouseDown(platform::MouseButton button, std::uint8_t shift, int
 
 void TSavePanel::DblClick() {
     // A double click does what Enter does, under the same condition.
-    if (isOpen && ExecEnabled()) Execute();
+    if (Usable() && ExecEnabled()) Execute();
 }
 
 void TSavePanel::Close() {

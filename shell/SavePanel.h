@@ -74,6 +74,9 @@ public:
     std::unique_ptr<TDIBUnit> screenCopy;
 
 private:
+    // Open with its base menu: a screen marked open by hand has nothing to
+    // take input with.
+    bool Usable() const { return isOpen && baseMenu != nullptr; }
     void Leave();
     void SetExecEnabled(bool flag);
     bool ExecEnabled() const;

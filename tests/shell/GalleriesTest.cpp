@@ -1,24 +1,14 @@
-#include "shell/MainForm.h"
+#include "tests/shell/ShellDriver.h"
 
 #include "graphics/Arcload.h"
 #include "graphics/DibBox.h"
 #include "graphics/MenuMan.h"
-#include "platform/AppEvents.h"
-#include "platform/Clock.h"
-#include "platform/HeadlessAppLoop.h"
-#include "platform/HeadlessGlyphs.h"
-#include "platform/MainWindow.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Movie.h"
-#include "platform/Random.h"
-#include "scenario/ScnPlay.h"
 #include "platform/ShiftJis.h"
+#include "scenario/ScnPlay.h"
 #include "shell/GalleryNames.h"
-#include "tests/fixtures/Png.h"
 #include "tests/fixtures/SampleGameGalleries.h"
-#include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/Units.h"
-#include "tests/shell/RecordingSound.h"
+#include "tests/graphics/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -92,51 +82,36 @@ TEST(GalleryNames, FoldersSetsAndScenesByPage) {
 }
 
 // ---------------------------------------------------------------------------
-// The galleries on a main window whose player and compositor are set up as
-// the start-up leaves them, over the sample game's archives.
+// The galleries in the sample game, on the shell's driver: the title first,
+// then a gallery opened as the replay mode's system menu opens one.
+
+using testsupport::ShellDriver;
 
 class Galleries : public ::testing::Test {
 protected:
-    void Open(const fixtures::GalleryOmissions& leaveOut = {}) {
-        fixtures::SampleGame game;
-        fixtures::AddSampleStartUp(game);
-        fixtures::AddSampleGalleries(game, leaveOut);
-        Dir.Write("Pelmira.scb", game.Scripts.Build());
-        Dir.Write("Pelmira.arc", game.Data.Build());
-        Dir.Write("Pelmira.BMX", game.Pictures.Build());
-
-        Form = std::make_unique<TMainForm>(ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs, nullptr, nullptr, {}});
-        Form->DibBox = std::make_unique<TDIBBox>();
-        Form->DibBox->Create(800, 600);
-        Form->ScnPlay = std::make_unique<TScnPlay>(Clock, Sound);
-        TScnPlay& player = *Form->ScnPlay;
-        player.SetDIBBox(Form->DibBox.get());
-        player.Messages = &Messages;
-        player.ScriptArc = OpenArchive("Pelmira.scb");
-        player.DataArc = OpenArchive("Pelmira.arc");
-        player.PictureArc = OpenArchive("Pelmira.BMX");
-        Form->DataArchive = player.DataArc.get();
-        // The start-up has the message windows' wait icons loaded before any
-        // scenario starts.
-        Form->DibBox->LoadBal(platform::NoFileHandle, "CURSOR");
+    // The sample game up to its title menu; edit changes the game first.
+    void Open(std::function<void(fixtures::SampleGame&)> edit = {}) {
+        ShellDriver::Options options;
+        options.EditGame = std::move(edit);
+        D = std::make_unique<ShellDriver>(std::move(options));
+        ASSERT_TRUE(D->Start());
+        Form = D->Form.get();
+        ASSERT_TRUE(D->RunUntil([&] { return D->State() == gsTitle && Form->SubState == 3; }, 10, "the title menu"));
+        D->TakeBoxes();
+    }
+    // A gallery over the title, as the system menu's title entry leaves the
+    // replay mode for one.
+    void Enter(void (TMainForm::*open)() = &TMainForm::OpenCgGallery) {
+        Form->CloseTitleMenu(true);
         Form->GameState = gsGallery;
-        Sound.Calls.clear();
+        (Form->*open)();
+        D->Frames(1);
+        TakeSound();
     }
 
     void TearDown() override {
-        if (!Form) return;
-        // The menus and the player hold surfaces of the compositor.
-        Form->GalleryPage.reset();
-        Form->GalleryFrame.reset();
-        Form->ScnPlay.reset();
-        Form->DibBox.reset();
-        Form.reset();
-    }
-
-    std::unique_ptr<TArcLoad> OpenArchive(const std::string& name) {
-        auto arc = std::make_unique<TArcLoad>(Messages);
-        EXPECT_TRUE(arc->Open(Dir / name)) << name;
-        return arc;
+        Form = nullptr;
+        D.reset();
     }
 
     TScnPlay& Player() { return *Form->ScnPlay; }
@@ -155,6 +130,7 @@ protected:
         const std::int32_t index = Player().ScenarioIndex(name);
         ASSERT_GE(index, 0) << name;
         Player().MarkScenarioSeen(name, index);
+        ASSERT_TRUE(Player().IsScenarioSeen(name));
     }
 
     int ItemOf(TMenuMan& menu, const std::string& key) {
@@ -167,55 +143,63 @@ protected:
     bool Enabled(TMenuMan& menu, const std::string& key) { return menu.GetItemEnabled(ItemOf(menu, key)); }
     bool Checked(TMenuMan& menu, const std::string& key) { return menu.GetItemChecked(ItemOf(menu, key)); }
 
-    // A click as the window routes it in the gallery state: a move, then the
-    // button.
-    bool Click(int x, int y, platform::MouseButton button = platform::MouseButton::Left) {
-        Form->MouseX = x;
-        Form->MouseY = y;
-        Form->GalleryMouseMove(0, x, y);
-        return Form->GalleryMouseDown(button, 0, x, y);
+    // A click through the window, and the frame that follows it.
+    void Click(int x, int y, platform::MouseButton button = platform::MouseButton::Left) {
+        D->Click(x, y, button);
+        D->Frames(1);
     }
+    void ClickTab(int tab) { Click(fixtures::TabX(tab) + 10, fixtures::TabY + 10); }
 
+    // The back buffer, and what the window shows.
     Pixel Screen(int x, int y) { return fixtures::GetPixel(*Form->DibBox->BackBuffer, x, y); }
+    Pixel Shown(int x, int y) {
+        const std::uint8_t* p = D->Window.ClientPixel(x, y);
+        return {p[0], p[1], p[2], 0};
+    }
 
     std::vector<std::string> TakeSound() {
         std::vector<std::string> calls;
-        for (std::string& call : Sound.Calls)
-            if (call.find("Get") == std::string::npos && call.find("IsVoice") == std::string::npos)
-                calls.push_back(std::move(call));
-        Sound.Calls.clear();
+        for (const auto& call : D->Sound.Calls)
+            if (call.Op.rfind("VL_Get", 0) != 0 && call.Op.rfind("VL_Is", 0) != 0) calls.push_back(call.Text());
+        D->Sound.Calls.clear();
         return calls;
     }
+    static bool Has(const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
 
-    std::string BoxTexts() const {
+    std::string BoxTexts() {
         std::string texts;
-        for (const auto& box : Messages.Boxes) texts += "[" + platform::SjisToUtf8(box.Text) + "] ";
+        for (const std::string& text : D->TakeBoxes()) texts += "[" + platform::SjisToUtf8(text) + "] ";
         return texts;
     }
-
     bool MessageShown(const std::string& part) {
-        return std::any_of(Messages.Boxes.begin(), Messages.Boxes.end(),
-                           [&](const auto& box) { return box.Text.find(part) != std::string::npos; });
+        const std::vector<std::string> boxes = D->TakeBoxes();
+        return std::any_of(boxes.begin(), boxes.end(),
+                           [&](const std::string& text) { return text.find(part) != std::string::npos; });
     }
 
-    fixtures::TempDir Dir;
-    platform::ManualClock Clock;
-    platform::Random Random;
-    platform::HeadlessMainWindow Window;
-    platform::HeadlessAppLoop Loop{Clock};
-    platform::RecordedMessageBoxes Messages;
-    shelltest::RecordingSound Sound;
-    platform::HeadlessMovie Movie;
-    platform::HeadlessRasteriser Glyphs;
-    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<ShellDriver> D;
+    TMainForm* Form = nullptr;
 };
 
+// The colours of the sample pictures as the back buffer holds them (blue,
+// green, red): the lock's padlock and the first items' thumbnails.
 constexpr Pixel LockBody{60, 170, 200, 0};
+constexpr Pixel Ev01Thumb{80, 80, 200, 0};
+constexpr Pixel OmakeThumb{80, 200, 200, 0};
+// The band of the ev01 pictures: lighter than the rest (JPEG keeps the
+// colours only about).
+bool Lit(Pixel p) { return p.G > 120; }
+
+// Inside thumbnail i, where the padlock's body lies when it is locked.
+int ThumbInX(int i) { return fixtures::CgThumbX(i) + 40; }
+int ThumbInY(int i) { return fixtures::CgThumbY(i) + 30; }
 
 TEST_F(Galleries, EventPicturesAreLockedUntilOneOfTheirPicturesWasSeen) {
     Open();
     See("EV\\ev01_b");
-    Form->OpenCgGallery();
+    Enter();
     ASSERT_TRUE(Form->GalleryFrame && Form->GalleryPage);
     EXPECT_EQ(Form->GalleryKind, 1);
     EXPECT_TRUE(Checked(Frame(), "CG"));
@@ -230,70 +214,73 @@ TEST_F(Galleries, EventPicturesAreLockedUntilOneOfTheirPicturesWasSeen) {
     EXPECT_TRUE(Enabled(Page(), "omake"));
 
     // The lock lies in the page's base where each locked thumbnail is; the
-    // open ones show their own picture.
-    const auto at = [&](int item) { return Screen(fixtures::CgThumbX(item) + 40, fixtures::CgThumbY(item) + 30); };
-    EXPECT_EQ(at(1), LockBody);
-    EXPECT_EQ(at(2), LockBody);
-    EXPECT_EQ(at(0), (Pixel{80, 80, 200, 0}));
-    EXPECT_EQ(at(3), (Pixel{80, 200, 200, 0}));
-    EXPECT_TRUE(Messages.Boxes.empty()) << BoxTexts();
+    // open ones show their own picture. The window shows the same.
+    EXPECT_EQ(Shown(ThumbInX(1), ThumbInY(1)), LockBody);
+    EXPECT_EQ(Shown(ThumbInX(2), ThumbInY(2)), LockBody);
+    EXPECT_EQ(Shown(ThumbInX(0), ThumbInY(0)), Ev01Thumb);
+    EXPECT_EQ(Shown(ThumbInX(3), ThumbInY(3)), OmakeThumb);
+    EXPECT_EQ(BoxTexts(), "");
 }
 
-TEST_F(Galleries, TheViewerShowsEveryPictureOfAnItemInOrderAndMarksThemSeen) {
+TEST_F(Galleries, TheViewerShowsEveryPictureOfAnItemInOrderWithEitherButton) {
     Open();
     See("EV\\ev01_a");
-    Form->OpenCgGallery();
-    SelectPage("ev01,ab");
+    Enter();
+    Click(ThumbInX(0), ThumbInY(0));
     EXPECT_EQ(Form->GameState, gsCgViewer);
     EXPECT_EQ(Form->CgVariants, (std::vector<std::string>{"ev01", "ev01_a", "ev01_b"}));
     EXPECT_TRUE(Frame().Locked);
     EXPECT_TRUE(Page().Locked);
-    // The band of each picture lies lower than the one before.
-    const auto band = [&](int n) { return Screen(10, 100 + n * 80 + 30); };
-    const Pixel plain{80, 80, 200, 0};
-    EXPECT_NE(band(0), plain);
-    EXPECT_EQ(band(1), plain);
-    Form->CgViewerNext();
-    EXPECT_EQ(band(0), plain);
-    EXPECT_NE(band(1), plain);
+    // Each picture's band lies lower than the one before.
+    const auto band = [&](int n) { return Shown(10, fixtures::EventBandTop(n) + 30); };
+    EXPECT_TRUE(Lit(band(0)));
+    EXPECT_FALSE(Lit(band(1)));
+    // A right click moves on too, and never leaves for the title here.
+    Click(ThumbInX(0), ThumbInY(0), platform::MouseButton::Right);
     EXPECT_EQ(Form->GameState, gsCgViewer);
-    Form->CgViewerNext();
-    EXPECT_NE(band(2), plain);
-    Form->CgViewerNext();
+    EXPECT_FALSE(Lit(band(0)));
+    EXPECT_TRUE(Lit(band(1)));
+    Click(700, 500);
+    EXPECT_TRUE(Lit(band(2)));
+    EXPECT_EQ(Form->GameState, gsCgViewer);
+    Click(700, 500);
     EXPECT_EQ(Form->GameState, gsGallery);
     EXPECT_FALSE(Frame().Locked);
     EXPECT_FALSE(Page().Locked);
     for (const char* name : {"EV\\ev01", "EV\\ev01_a", "EV\\ev01_b"}) EXPECT_TRUE(Player().IsCGSeen(name)) << name;
     // The page is back over the picture.
     EXPECT_EQ(Screen(10, 300), fixtures::GetPixel(*Page().GetBase(), 10, 300 - gallery::CgPageTop));
-    EXPECT_TRUE(Messages.Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(Shown(ThumbInX(0), ThumbInY(0)), Ev01Thumb);
+    EXPECT_EQ(BoxTexts(), "");
 }
 
 TEST_F(Galleries, PagesOneToSixShowPicturesOfEvAndSevenToNineOfEv2) {
     Open();
-    Form->OpenCgGallery();
+    Enter();
     for (int page = 1; page <= 9; ++page) {
-        if (page != 1) SelectFrame("P" + std::to_string(page));
+        Click(fixtures::PageKeyX(page) + 5, fixtures::PageKeyY + 5);
         ASSERT_EQ(Form->CgPage, page);
         ASSERT_TRUE(Form->GalleryPage);
-        EXPECT_TRUE(Checked(Frame(), "P" + std::to_string(page)));
+        for (int other = 1; other <= 9; ++other)
+            EXPECT_EQ(Checked(Frame(), "P" + std::to_string(other)), other == page) << page;
         // The first item is locked; the viewer opens it all the same here.
         const std::string key = Page().GetItemName(0);
         EXPECT_FALSE(Page().GetItemEnabled(0)) << key;
         Form->GalleryPageSelect(nullptr, 0);
         const std::string folder = page <= 6 ? "EV\\" : "EV2\\";
         EXPECT_TRUE(Player().IsCGSeen(folder + gallery::PictureNames(key)[0])) << page;
-        while (Form->GameState == gsCgViewer) Form->CgViewerNext();
-        EXPECT_TRUE(Messages.Boxes.empty()) << BoxTexts() << page;
+        while (Form->GameState == gsCgViewer) Click(700, 500);
+        EXPECT_EQ(BoxTexts(), "") << page;
     }
-    // Reopened, the seen items are open.
-    Form->OpenCgGallery();
+    // Back on a page, its seen item is open.
+    Click(fixtures::PageKeyX(7) + 5, fixtures::PageKeyY + 5);
     EXPECT_TRUE(Page().GetItemEnabled(0));
+    EXPECT_FALSE(Enabled(Page(), "ev72"));
 }
 
 TEST_F(Galleries, PageKeysWithoutADigitFromOneToNineDoNothing) {
     Open();
-    Form->OpenCgGallery();
+    Enter();
     for (const char* key : {"P0", "Px", "P"}) {
         auto item = std::make_unique<tagMENUITEM>();
         item->Key = key;
@@ -311,37 +298,40 @@ TEST_F(Galleries, PageKeysWithoutADigitFromOneToNineDoNothing) {
     EXPECT_EQ(Form->GalleryPage.get(), page);
     SelectFrame("P2");
     EXPECT_EQ(Form->CgPage, 2);
-    EXPECT_TRUE(Messages.Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(BoxTexts(), "");
 }
 
 TEST_F(Galleries, PagesLastShownAreShownAgain) {
     Open();
-    Form->OpenCgGallery();
-    SelectFrame("P4");
-    SelectFrame("タイトル");
+    Enter();
+    Click(fixtures::PageKeyX(4) + 5, fixtures::PageKeyY + 5);
+    ClickTab(4);
+    EXPECT_EQ(Form->GameState, gsTitle);
     EXPECT_FALSE(Form->GalleryFrame);
     EXPECT_FALSE(Form->GalleryPage);
-    Form->OpenReplayGallery();
-    SelectFrame("NEXT");
-    SelectFrame("NEXT");
-    Form->GalleryToTitle();
+    D->RunUntil([&] { return Form->SubState == 3; }, 5, "the title menu");
+    Enter(&TMainForm::OpenReplayGallery);
+    Click(fixtures::NextX + 5, fixtures::PrevNextY + 5);
+    Click(fixtures::NextX + 5, fixtures::PrevNextY + 5);
+    Click(fixtures::NextX + 5, fixtures::PrevNextY + 5, platform::MouseButton::Right);
+    EXPECT_EQ(Form->GameState, gsTitle);
+    D->RunUntil([&] { return Form->SubState == 3; }, 5, "the title menu");
 
-    Form->OpenCgGallery();
+    Enter();
     EXPECT_EQ(Form->CgPage, 4);
     EXPECT_TRUE(Checked(Frame(), "P4"));
     EXPECT_FALSE(Checked(Frame(), "P1"));
-    SelectFrame("回想");
+    ClickTab(2);
     EXPECT_EQ(Form->ReplayPage, 3);
     EXPECT_EQ(Frame().GetItemCount(), 5 + 2 + 2);
 }
 
 TEST_F(Galleries, NextAndPrevRunThroughTheSixReplayPagesInTheGamesOrder) {
     Open();
-    Form->OpenReplayGallery();
+    Enter(&TMainForm::OpenReplayGallery);
     ASSERT_TRUE(Form->GalleryFrame);
     EXPECT_EQ(Form->GalleryKind, 3);
     EXPECT_FALSE(Form->GalleryPage);
-    EXPECT_TRUE(Checked(Frame(), "回想"));
     // Each sample set holds as many scenes as the number in its name.
     const int scenes[] = {1, 3, 2, 4, 5, 6};
     const auto scenesShown = [&] { return Frame().GetItemCount() - 5 - 2; };
@@ -349,23 +339,28 @@ TEST_F(Galleries, NextAndPrevRunThroughTheSixReplayPagesInTheGamesOrder) {
         EXPECT_EQ(Form->ReplayPage, step);
         EXPECT_EQ(scenesShown(), scenes[step - 1]) << step;
         EXPECT_TRUE(Checked(Frame(), "回想"));
-        SelectFrame("NEXT");
+        Click(fixtures::NextX + 5, fixtures::PrevNextY + 5);
     }
     EXPECT_EQ(Form->ReplayPage, 1);
-    SelectFrame("PREV");
+    // The button under the pointer is lit on the new page at once.
+    EXPECT_EQ(Frame().Hover, ItemOf(Frame(), "NEXT"));
+    Click(fixtures::PrevX + 5, fixtures::PrevNextY + 5);
     EXPECT_EQ(Form->ReplayPage, 6);
     EXPECT_EQ(scenesShown(), 6);
-    SelectFrame("PREV");
+    Click(fixtures::PrevX + 5, fixtures::PrevNextY + 6);
     EXPECT_EQ(Form->ReplayPage, 5);
+    EXPECT_EQ(BoxTexts(), "");
 }
 
 TEST_F(Galleries, ScenesAreLockedUntilTheirUnlockScenarioWasSeen) {
     Open();
-    Form->OpenReplayGallery();
+    Enter(&TMainForm::OpenReplayGallery);
     EXPECT_FALSE(Enabled(Frame(), "1"));
-    EXPECT_TRUE(Enabled(Frame(), "NEXT"));
-    EXPECT_TRUE(Enabled(Frame(), "PREV"));
-    EXPECT_TRUE(Enabled(Frame(), "タイトル"));
+    for (const char* key : {"NEXT", "PREV", "CG", "BGM", "回想", "MOVIE", "タイトル"})
+        EXPECT_TRUE(Enabled(Frame(), key)) << key;
+    // A locked scene takes no click.
+    Click(fixtures::SceneX(0) + 20, fixtures::SceneY(0) + 20);
+    EXPECT_EQ(Form->GameState, gsGallery);
 
     // Group B's mark does not open group A's scene of the same number.
     SeeScenario("＋回想B1");
@@ -392,29 +387,21 @@ TEST_F(Galleries, ScenesAreLockedUntilTheirUnlockScenarioWasSeen) {
 
 TEST_F(Galleries, AScenePlaysInTheReplayStateAndItsEndReturnsToItsPage) {
     Open();
-    Form->SystemData.SoundOff = 1;
     SeeScenario("＋回想B1");
-    Form->OpenReplayGallery();
-    SelectFrame("PREV");
-    SelectFrame("PREV");
-    SelectFrame("PREV");
-    SelectFrame("PREV");
+    Form->SystemData.SoundOff = 1;
+    Enter(&TMainForm::OpenMusicRoom);
+    ClickTab(2);
+    for (int i = 0; i < 4; ++i) Click(fixtures::PrevX + 5, fixtures::PrevNextY + 5 + i);
     ASSERT_EQ(Form->ReplayPage, 3);
     TakeSound();
-    ASSERT_TRUE(Enabled(Frame(), "1"));
-    SelectFrame("1");
+    Click(fixtures::SceneX(0) + 20, fixtures::SceneY(0) + 20);
     EXPECT_EQ(Form->GameState, gsReplay);
     EXPECT_EQ(Player().FileName, "回想B1");
-    EXPECT_TRUE(Player().Running);
     EXPECT_TRUE(Player().Hooks.EndOfScript);
     // The music follows the settings again.
-    const std::vector<std::string> sound = TakeSound();
-    EXPECT_NE(std::find(sound.begin(), sound.end(), "VL_SetWSMEnabled(0)"), sound.end());
+    EXPECT_TRUE(Has(TakeSound(), "VL_SetWSMEnabled(0)"));
 
-    for (int frame = 0; frame < 200 && Form->GameState == gsReplay; ++frame) {
-        Clock.Advance(33);
-        Player().Update(1);
-    }
+    ASSERT_TRUE(D->RunUntil([&] { return Form->GameState != gsReplay; }, 200, "the scene's end"));
     EXPECT_EQ(Form->GameState, gsGallery);
     EXPECT_EQ(Form->ReplayPage, 3);
     ASSERT_TRUE(Form->GalleryFrame);
@@ -422,26 +409,34 @@ TEST_F(Galleries, AScenePlaysInTheReplayStateAndItsEndReturnsToItsPage) {
     EXPECT_EQ(Frame().GetItemCount(), 5 + 2 + 2);
     EXPECT_FALSE(Player().Hooks.EndOfScript);
     EXPECT_FALSE(Player().Running);
-    EXPECT_TRUE(Messages.Boxes.empty()) << BoxTexts();
+    EXPECT_TRUE(Form->SysMenu->Locked);
+    EXPECT_TRUE(Form->WinMenu->Locked);
+    EXPECT_EQ(BoxTexts(), "");
 }
 
 TEST_F(Galleries, ASceneThatCannotBeOpenedReturnsToItsPage) {
     Open();
-    Form->OpenReplayGallery();
+    Enter(&TMainForm::OpenReplayGallery);
     SelectFrame("NEXT");
     // "回想A2" is not in the archive.
-    Form->GalleryFrameSelect(nullptr, ItemOf(Frame(), "2"));
+    SelectFrame("2");
     EXPECT_TRUE(MessageShown("回想A2"));
     EXPECT_EQ(Form->GameState, gsGallery);
     EXPECT_EQ(Form->ReplayPage, 2);
     ASSERT_TRUE(Form->GalleryFrame);
     EXPECT_TRUE(Checked(Frame(), "回想"));
     EXPECT_FALSE(Player().Hooks.EndOfScript);
+    // The gallery goes on working.
+    Click(fixtures::PrevX + 5, fixtures::PrevNextY + 5);
+    EXPECT_EQ(Form->ReplayPage, 1);
 }
 
-TEST_F(Galleries, TheMusicRoomPlaysWithMusicSwitchedOff) {
+TEST_F(Galleries, TheMusicRoomPlaysWithMusicSwitchedOffUntilTheTitle) {
     Open();
     Form->SystemData.SoundOff = 1;
+    Form->CloseTitleMenu(true);
+    Form->GameState = gsGallery;
+    TakeSound();
     Form->OpenMusicRoom();
     ASSERT_TRUE(Form->GalleryFrame);
     EXPECT_FALSE(Form->GalleryPage);
@@ -449,47 +444,55 @@ TEST_F(Galleries, TheMusicRoomPlaysWithMusicSwitchedOff) {
     EXPECT_TRUE(Checked(Frame(), "BGM"));
     EXPECT_EQ(TakeSound(), (std::vector<std::string>{"VL_StopWSM()", "VL_SetWSMEnabled(1)"}));
 
-    // Nothing plays yet: STOP does nothing.
-    SelectFrame("STOP");
-    EXPECT_TRUE(TakeSound().empty());
-    SelectFrame("BGM");
-    EXPECT_TRUE(TakeSound().empty());
+    // Nothing plays yet: STOP does nothing, nor does the room's own tab.
+    Click(fixtures::StopX + 5, fixtures::StopY + 5);
+    ClickTab(1);
+    for (const std::string& call : TakeSound()) EXPECT_EQ(call.rfind("VL_PlayStaticWav", 0), 0u) << call;
 
     SelectFrame("m03");
     EXPECT_EQ(Form->MusicTrack, 3);
     EXPECT_EQ(TakeSound(), (std::vector<std::string>{"VL_PlayWSM(3)"}));
-    SelectFrame("m13");
-    EXPECT_EQ(TakeSound(), (std::vector<std::string>{"VL_PlayWSM(13)"}));
+    Click(fixtures::TrackX(13) + 5, fixtures::TrackY(13) + 5);
+    EXPECT_TRUE(Has(TakeSound(), "VL_PlayWSM(13)"));
     for (int track = 1; track <= 13; ++track)
         EXPECT_EQ(Checked(Frame(), gallery::TrackKey(track)), track == 13) << track;
     SelectFrame("STOP");
     EXPECT_EQ(TakeSound(), (std::vector<std::string>{"VL_StopWSM()"}));
     EXPECT_FALSE(Checked(Frame(), "m13"));
+
+    // The title puts the setting back.
+    SelectFrame("m05");
+    ClickTab(4);
+    EXPECT_EQ(Form->GameState, gsTitle);
+    EXPECT_TRUE(Has(TakeSound(), "VL_SetWSMEnabled(0)"));
 }
 
 TEST_F(Galleries, TabsSwitchGalleriesAndTheShownTabDoesNothing) {
     Open();
-    Form->OpenCgGallery();
+    Enter();
     const TMenuMan* frame = Form->GalleryFrame.get();
-    SelectFrame("CG");
+    ClickTab(0);
     EXPECT_EQ(Form->GalleryFrame.get(), frame);
     const struct {
-        const char* Tab;
+        int Tab;
+        const char* Key;
         std::int32_t Kind;
         bool Page;
-    } tabs[] = {{"BGM", 2, false}, {"MOVIE", 4, false}, {"回想", 3, false}, {"CG", 1, true}};
+    } tabs[] = {{1, "BGM", 2, false}, {3, "MOVIE", 4, false}, {2, "回想", 3, false}, {0, "CG", 1, true}};
     for (const auto& t : tabs) {
-        SelectFrame(t.Tab);
-        EXPECT_EQ(Form->GalleryKind, t.Kind) << t.Tab;
-        ASSERT_TRUE(Form->GalleryFrame) << t.Tab;
-        EXPECT_TRUE(Checked(Frame(), t.Tab)) << t.Tab;
-        EXPECT_EQ(bool(Form->GalleryPage), t.Page) << t.Tab;
+        ClickTab(t.Tab);
+        EXPECT_EQ(Form->GalleryKind, t.Kind) << t.Key;
+        EXPECT_EQ(Form->GameState, gsGallery) << t.Key;
+        ASSERT_TRUE(Form->GalleryFrame) << t.Key;
+        EXPECT_TRUE(Checked(Frame(), t.Key)) << t.Key;
+        EXPECT_EQ(bool(Form->GalleryPage), t.Page) << t.Key;
     }
     // The movie page's own items do nothing.
-    Form->OpenMoviePage();
-    SelectFrame("op");
+    ClickTab(3);
+    Click(100, 200);
     EXPECT_EQ(Form->GalleryKind, 4);
-    EXPECT_TRUE(Messages.Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(Form->GameState, gsGallery);
+    EXPECT_EQ(BoxTexts(), "");
 }
 
 TEST_F(Galleries, ARightClickInEveryGalleryGoesToTheTitle) {
@@ -502,75 +505,73 @@ TEST_F(Galleries, ARightClickInEveryGalleryGoesToTheTitle) {
                      {"replays", &TMainForm::OpenReplayGallery},
                      {"movie page", &TMainForm::OpenMoviePage}};
     for (const auto& g : galleries) {
-        (Form.get()->*g.Open)();
+        Enter(g.Open);
         ASSERT_TRUE(Form->GalleryFrame) << g.Name;
         // Over the page's items as well as over the frame.
-        EXPECT_TRUE(Click(fixtures::CgThumbX(0) + 5, fixtures::CgThumbY(0) + 5, platform::MouseButton::Right))
-            << g.Name;
+        Click(ThumbInX(0), ThumbInY(0), platform::MouseButton::Right);
+        EXPECT_EQ(Form->GameState, gsTitle) << g.Name;
         EXPECT_FALSE(Form->GalleryFrame) << g.Name;
         EXPECT_FALSE(Form->GalleryPage) << g.Name;
+        ASSERT_TRUE(D->RunUntil([&] { return Form->SubState == 3; }, 5, "the title menu"));
     }
 }
 
 TEST_F(Galleries, ClicksGoToTheFrameFirstThenToThePage) {
     Open();
     See("EV\\ev02");
-    Form->OpenCgGallery();
-    // A tab of the frame.
-    EXPECT_TRUE(Click(20 + 1 * 156 + 10, 16 + 10));
-    EXPECT_EQ(Form->GalleryKind, 2);
-    Form->OpenCgGallery();
+    Enter();
     // A locked thumbnail takes no click; an open one opens the viewer.
-    EXPECT_FALSE(Click(fixtures::CgThumbX(2) + 5, fixtures::CgThumbY(2) + 5));
+    Click(ThumbInX(2), ThumbInY(2));
     EXPECT_EQ(Form->GameState, gsGallery);
-    EXPECT_TRUE(Click(fixtures::CgThumbX(1) + 5, fixtures::CgThumbY(1) + 5));
+    Click(ThumbInX(1), ThumbInY(1));
     EXPECT_EQ(Form->GameState, gsCgViewer);
     EXPECT_EQ(Form->CgVariants, (std::vector<std::string>{"ev02"}));
-    // While the viewer shows, neither menu takes the pointer.
-    EXPECT_FALSE(Click(20 + 10, 16 + 10));
-    EXPECT_EQ(Form->GalleryKind, 1);
-    Form->CgViewerNext();
+    // The viewer's last click, over a tab, goes back to the gallery, and
+    // the tab under the pointer lights up at once.
+    Click(fixtures::TabX(1) + 10, fixtures::TabY + 10);
     EXPECT_EQ(Form->GameState, gsGallery);
-    // The item under the pointer lit up again at once.
+    EXPECT_EQ(Form->GalleryKind, 1);
+    EXPECT_EQ(Frame().Hover, ItemOf(Frame(), "BGM"));
     EXPECT_EQ(Page().Hover, -1);
-    EXPECT_EQ(Frame().Hover, ItemOf(Frame(), "CG"));
+    Click(fixtures::TabX(1) + 11, fixtures::TabY + 10);
+    EXPECT_EQ(Form->GalleryKind, 2);
 }
 
 TEST_F(Galleries, AMissingFrameReturnsToTheTitle) {
-    fixtures::GalleryOmissions leaveOut;
-    leaveOut.CgFrame = true;
-    Open(leaveOut);
-    Form->OpenCgGallery();
+    Open([](fixtures::SampleGame& game) { ASSERT_TRUE(game.Data.Remove("Data", "CGmode.mbf")); });
+    Enter();
     EXPECT_TRUE(MessageShown("CGmode.mbf"));
+    EXPECT_EQ(Form->GameState, gsTitle);
     EXPECT_FALSE(Form->GalleryFrame);
     EXPECT_FALSE(Form->GalleryPage);
+    EXPECT_TRUE(D->RunUntil([&] { return Form->SubState == 3; }, 5, "the title menu"));
 }
 
 TEST_F(Galleries, AMissingPageLeavesTheFrameWorking) {
-    fixtures::GalleryOmissions leaveOut;
-    leaveOut.CgPage3 = true;
-    Open(leaveOut);
-    Form->OpenCgGallery();
-    SelectFrame("P3");
+    Open([](fixtures::SampleGame& game) { ASSERT_TRUE(game.Data.Remove("Data", "CG_P3.mbf")); });
+    Enter();
+    Click(fixtures::PageKeyX(3) + 5, fixtures::PageKeyY + 5);
     EXPECT_TRUE(MessageShown("CG_P3.mbf"));
     EXPECT_EQ(Form->CgPage, 3);
     EXPECT_FALSE(Form->GalleryPage);
     ASSERT_TRUE(Form->GalleryFrame);
     EXPECT_TRUE(Checked(Frame(), "P3"));
-    // The stale page is gone from the screen.
-    EXPECT_EQ(Screen(fixtures::CgThumbX(0) + 40, fixtures::CgThumbY(0) + 30), (Pixel{0, 0, 0, 0}));
-    EXPECT_FALSE(Click(fixtures::CgThumbX(0) + 5, fixtures::CgThumbY(0) + 5));
-    SelectFrame("P2");
+    // The last page's pictures are gone from the screen, and nothing there
+    // takes a click.
+    EXPECT_EQ(Shown(ThumbInX(0), ThumbInY(0)), (Pixel{0, 0, 0, 0}));
+    Click(ThumbInX(0), ThumbInY(0));
+    EXPECT_EQ(Form->GameState, gsGallery);
+    Click(fixtures::PageKeyX(2) + 5, fixtures::PageKeyY + 5);
     EXPECT_TRUE(Form->GalleryPage);
-    EXPECT_TRUE(Click(fixtures::CgThumbX(0) + 5, fixtures::CgThumbY(0) + 5, platform::MouseButton::Right));
-    EXPECT_FALSE(Form->GalleryFrame);
+    Click(ThumbInX(0), ThumbInY(0), platform::MouseButton::Right);
+    EXPECT_EQ(Form->GameState, gsTitle);
 }
 
 TEST_F(Galleries, WithoutALockPartLockedItemsAreOnlyDisabled) {
-    fixtures::GalleryOmissions leaveOut;
-    leaveOut.LockPart = true;
-    Open(leaveOut);
-    Form->OpenCgGallery();
+    Open();
+    Enter();
+    Frame().ClearParts();
+    Form->ShowCgPage();
     ASSERT_TRUE(Form->GalleryPage);
     EXPECT_FALSE(Enabled(Page(), "ev02"));
     std::unique_ptr<TMenuMan> fresh = Player().LoadMenu(gallery::CgPageSet(1));
@@ -582,7 +583,70 @@ TEST_F(Galleries, WithoutALockPartLockedItemsAreOnlyDisabled) {
         for (int x = 0; x < base.Width; ++x)
             if (!(fixtures::GetPixel(base, x, y) == fixtures::GetPixel(clean, x, y))) ++differences;
     EXPECT_EQ(differences, 0);
-    EXPECT_TRUE(Messages.Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(BoxTexts(), "");
+}
+
+TEST_F(Galleries, GoldenEventPicturePageWithLockedAndOpenItems) {
+    Open();
+    See("EV\\ev01_b");
+    See("EV\\n_ev03");
+    Enter();
+    Click(fixtures::PageKeyX(1) + 5, fixtures::PageKeyY + 5);
+    D->Frames(1);
+    EXPECT_TRUE(testsupport::MatchesGolden(*Form->DibBox->BackBuffer, PELMIRA_SHELL_GOLDEN_DIR, "gallery_cg_page",
+                                           "Galleries"));
+}
+
+TEST_F(Galleries, GoldenReplayPage) {
+    Open();
+    SeeScenario("＋回想B1");
+    Enter(&TMainForm::OpenReplayGallery);
+    SelectFrame("PREV");
+    SelectFrame("PREV");
+    SelectFrame("PREV");
+    SelectFrame("PREV");
+    ASSERT_EQ(Form->ReplayPage, 3);
+    Click(fixtures::SceneX(0) + 100, 500);
+    EXPECT_TRUE(testsupport::MatchesGolden(*Form->DibBox->BackBuffer, PELMIRA_SHELL_GOLDEN_DIR, "gallery_replay_page",
+                                           "Galleries"));
+}
+
+// The sample game's way in: the title's replay entry plays "回想モード"; the
+// system menu's title entry (opened by the scenario's "OpenMenu") leaves it
+// for the replay gallery, which reaches every gallery and plays a scene.
+TEST_F(Galleries, TheReplayModeReachesEveryGalleryAndPlaysAScene) {
+    Open();
+    SeeScenario("＋回想A1");
+    Click(400, 350 + 48 * 3);
+    ASSERT_EQ(Form->GameState, gsReplay);
+    EXPECT_EQ(Player().FileName, "回想モード");
+    Form->OpenSysMenu();
+    D->Frames(1);
+    Click(680, 40 + 44 * 4 + 18);
+    ASSERT_EQ(Form->GameState, gsGallery);
+    ASSERT_TRUE(Form->GalleryFrame);
+    EXPECT_EQ(Form->GalleryKind, 3);
+    EXPECT_EQ(Form->ReplayPage, 1);
+    EXPECT_FALSE(Player().Running);
+
+    ClickTab(0);
+    EXPECT_EQ(Form->GalleryKind, 1);
+    ClickTab(1);
+    EXPECT_EQ(Form->GalleryKind, 2);
+    ClickTab(3);
+    EXPECT_EQ(Form->GalleryKind, 4);
+    ClickTab(2);
+    EXPECT_EQ(Form->GalleryKind, 3);
+
+    Click(fixtures::SceneX(0) + 20, fixtures::SceneY(0) + 20);
+    ASSERT_EQ(Form->GameState, gsReplay);
+    EXPECT_EQ(Player().FileName, "回想A1");
+    ASSERT_TRUE(D->RunUntil([&] { return Form->GameState == gsGallery; }, 200, "the scene's end"));
+    EXPECT_EQ(Form->GalleryKind, 3);
+    EXPECT_EQ(Form->ReplayPage, 1);
+    ClickTab(4);
+    EXPECT_EQ(Form->GameState, gsTitle);
+    EXPECT_EQ(BoxTexts(), "");
 }
 
 } // namespace

@@ -279,6 +279,17 @@ TEST_F(InputRoutingTest, ClicksBeforeTheFirstFrameAreIgnored) {
     form.Busy = false;
     form.FormMouseDown(MouseButton::Left, 0, 10, 10);
     EXPECT_EQ(form.ScnPlay->ClickPending, 1);
+
+    // Clicks on the first entry's place in the start-up frame and the
+    // movie's step start nothing: the menu is not there yet.
+    fresh.Click(400, 350);
+    fresh.Frames(1);
+    fresh.Click(400, 350);
+    ASSERT_TRUE(fresh.RunUntil([&] { return form.GameState == gsTitle && form.SubState == 3; }, 10, "the title"));
+    EXPECT_EQ(form.ScnPlay->Running, 0);
+    fresh.Frames(2);
+    EXPECT_EQ(form.GameState, gsTitle);
+    EXPECT_TRUE(form.TitleMenu);
 }
 
 TEST_F(InputRoutingTest, TheWindowKeepsItsSize) {

@@ -8,10 +8,10 @@
 #include "scenario/SavFile.h"
 #include "scenario/ScnPlay.h"
 #include "shell/MainForm.h"
-#include "tests/fixtures/Golden.h"
 #include "tests/fixtures/SampleSaveScreen.h"
 #include "tests/fixtures/SlotHeaderWriter.h"
 #include "tests/fixtures/Units.h"
+#include "tests/graphics/Golden.h"
 #include "tests/shell/ShellDriver.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,6 @@ using platform::vk::Return;
 using platform::vk::Right;
 using platform::vk::Up;
 using testsupport::ShellDriver;
-
-const std::string GoldenFolder = std::filesystem::path(__FILE__).parent_path().string() + "/golden";
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
     std::tm t{};
@@ -221,6 +219,23 @@ TEST_F(SavePanelTest, KeysMoveTheSelectionAndThePageWithWraps) {
         EXPECT_FALSE(Panel().isOpen);
         EXPECT_FALSE(Panel().KeyDown(Up, 0));
     }
+}
+
+// Opened over the title, the screen locks the title menu and gives it back
+// on closing, with the title's menu step.
+TEST_F(SavePanelTest, ClosingOverTheTitleGivesTheTitleMenuBack) {
+    Start();
+    ASSERT_TRUE(Driver->RunUntil([&] { return Form().GameState == gsTitle && Form().SubState == 3; }, 3000, "the title"));
+    ASSERT_TRUE(Form().TitleMenu);
+    Form().OpenSavePanel(false);
+    ASSERT_TRUE(Panel().isOpen);
+    EXPECT_EQ(Form().ReturnState, gsTitle);
+    EXPECT_TRUE(Form().TitleMenu->Locked);
+    Form().SubState = 0;
+    EXPECT_TRUE(Panel().KeyDown(Escape, 0));
+    EXPECT_EQ(Form().GameState, gsTitle);
+    EXPECT_EQ(Form().SubState, 3);
+    EXPECT_FALSE(Form().TitleMenu->Locked);
 }
 
 TEST_F(SavePanelTest, AnEmptySlotIsSelectableInLoadModeButNotRun) {
@@ -504,9 +519,8 @@ TEST_F(SavePanelTest, GoldenPageOfTwoSavedAndTwoEmptySlots) {
     fixtures::FillUnit(*Form().DibBox->BackBuffer, [](int x, int y) { return fixtures::PatternPixel(x, y); });
     Form().OpenSavePanel(true);
     ASSERT_EQ(Panel().selected, 2);
-    const std::string failure =
-        fixtures::CompareGolden(*Form().DibBox->BackBuffer, GoldenFolder, "savepanel_page", "SavePanel.page");
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(testsupport::MatchesGolden(*Form().DibBox->BackBuffer, PELMIRA_SHELL_GOLDEN_DIR, "savepanel_page",
+                                           "SavePanel"));
 }
 
 } // namespace

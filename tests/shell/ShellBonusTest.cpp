@@ -29,7 +29,12 @@ protected:
         d.Dialogs.Desktop = d.Dir / "desktop";
         std::filesystem::create_directories(d.Dialogs.Desktop);
     }
-    ShellDriver d;
+    static ShellDriver::Options WithDialogs() {
+        ShellDriver::Options o;
+        o.BonusDialogs = true;
+        return o;
+    }
+    ShellDriver d{WithDialogs()};
 };
 
 TEST_F(ShellBonus, TheMusicStopsForTheVoiceDialogAndItsTrackComesBackAfter) {

@@ -52,7 +52,8 @@ TMainForm& ShellDriver::Construct() {
     machine.InstallFolder = Opts.InstallFolder;
     machine.MountsPath = Opts.MountsPath;
     Form = std::make_unique<TMainForm>(
-        ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs, &BonusVoice, &BonusWall, machine});
+        ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs, Opts.BonusDialogs ? &BonusVoice : nullptr,
+                     Opts.BonusDialogs ? &BonusWall : nullptr, machine});
     return *Form;
 }
 

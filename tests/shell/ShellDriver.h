@@ -58,6 +58,9 @@ public:
         // The game folder's name below the test's folder (UTF-8, as the
         // machine names it).
         std::string FolderName = "game";
+        // The bonus dialogs, answering from Dialogs' script; without them the
+        // 'V' and 'W' commands show nothing.
+        bool BonusDialogs = false;
         std::uint32_t Seed = 1;
         std::uint32_t ClockStart = 1000;
     };
@@ -79,7 +82,8 @@ public:
     platform::HeadlessSound Sound{Clock};
     platform::HeadlessMovie Movie;
     platform::HeadlessRasteriser Glyphs;
-    // The bonus dialogs, answering from the test's script.
+    // The bonus dialogs (Options::BonusDialogs), answering from the test's
+    // script.
     platform::ScriptedDialogService Dialogs;
     TBonusVoiceForm BonusVoice{Dialogs, Sound, Messages};
     TBonusWallForm BonusWall{Dialogs, Messages};

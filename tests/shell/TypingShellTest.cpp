@@ -3,6 +3,7 @@
 // headless services.
 #include "tests/shell/ShellDriver.h"
 
+#include "graphics/MenuMan.h"
 #include "scenario/ScnPlay.h"
 #include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/TypingSets.h"
@@ -142,6 +143,20 @@ TEST(TypingShell, EveryKeyIsTheGamesAltEnterIncludedAndItShowsOnTheWindowAfterTh
     s.Click(400, 300);
     s.Frames(1);
     EXPECT_EQ(s.State(), gsTyping);
+}
+
+TEST(TypingShell, LosingTheFocusReleasesEveryHeldKey) {
+    ShellDriver s(WithTypingScenarios());
+    StartScenario(s, "SHELL_EVENT");
+    ASSERT_TRUE(s.RunUntil([&] { return Typing(s); }, 200, "the problem"));
+    s.Post(platform::AppEvent::KeyDown('S'));
+    s.Post(platform::AppEvent::KeyDown('K'));
+    s.Frames(1);
+    const TMenuMan& keyboard = *s.Form->Typing->keyboard;
+    EXPECT_TRUE(keyboard.GetItemChecked(keyboard.FindItem("S")));
+    s.Post(platform::AppEvent::FocusLost());
+    s.Frames(1);
+    for (int i = 0; i < keyboard.GetItemCount(); ++i) EXPECT_FALSE(keyboard.GetItemChecked(i)) << i;
 }
 
 TEST(TypingShell, AScriptThatEndsDuringAGameGoesToTheTitle) {

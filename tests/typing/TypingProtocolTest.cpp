@@ -137,6 +137,23 @@ TEST(TypingProtocolLines, AClearSentWhileTheClearBannerRunsDoesNotRestartIt) {
     ASSERT_TRUE(d.RunUntil([&] { return !d.Ended.empty(); }, 40, "end of the banner"));
 }
 
+TEST(TypingProtocolLines, AScriptThatEndedStaysReportedWhateverEndsTheGameInTheSameTick) {
+    struct Case {
+        const char* command;
+        std::uint32_t ms;
+    };
+    for (const Case& c : std::vector<Case>{{"Clear", 3000}, {"GameOver", 5000}, {"P,x", 12000}}) {
+        SCOPED_TRACE(c.command);
+        TypingDriver d;
+        d.StartWaiting(-1);
+        d.Scn.Player->Hooks.HostCommand(c.command);
+        d.Typing->Tick();
+        d.Scn.Player->Hooks.EndOfScript(0);
+        d.Scn.Clock.Advance(c.ms);
+        EXPECT_EQ(d.Typing->Tick(), -1);
+    }
+}
+
 // The clock: the time runs by the ticks' millisecond deltas, not by frames.
 struct TimeCase {
     const char* Name;
