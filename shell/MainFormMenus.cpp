@@ -21,6 +21,9 @@ constexpr std::string_view MainWindowLayout = "イベント";
 
 void TMainForm::OpenSysMenu() {
     if (!SysMenu || !ScnPlay || !DibBox) return;
+    // Opened again over itself it would keep its own picture as the screen
+    // to give back.
+    if (SysMenu->Visible) return;
     // The panel's rectangle comes from the base image, else from part 0; a
     // set with neither has nothing to show and nothing to restore, so the
     // menu does not open rather than suspending a game no click can resume.

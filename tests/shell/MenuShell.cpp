@@ -70,6 +70,8 @@ namespace {
 
 testsupport::ShellDriver::Options DriverOptions(const MenuShell::Options& options) {
     testsupport::ShellDriver::Options o;
+    // The host commands' bonus rows reach the dialogs.
+    o.BonusDialogs = true;
     const std::u8string scenario = u8"file テスト\n" + options.Scenario;
     o.EditGame = [scenario](fixtures::SampleGame& game) {
         for (char panel : {'B', 'P', 'N'})

@@ -71,6 +71,10 @@ TEST(SysMenu, TheOpenPanelOverAGameScreen) {
             const fixtures::Pixel b = fixtures::GetPixel(*screen, SysGeometry.X + x, SysGeometry.Y + y);
             ASSERT_TRUE(a.R == b.R && a.G == b.G && a.B == b.B) << x << ", " << y;
         }
+    // Asked again while it is up, it keeps the screen it has.
+    TDIBUnit* const kept = f.SysMenu->Extra.get();
+    f.OnHostCommand("OpenMenu");
+    EXPECT_EQ(f.SysMenu->Extra.get(), kept);
     s.MoveTo(*f.SysMenu, SysX(2), SysY(2));
     EXPECT_TRUE(testsupport::MatchesGolden(s.Back(), PELMIRA_SHELL_GOLDEN_DIR, "sysmenu_open", "SysMenu"));
 
