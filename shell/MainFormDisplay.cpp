@@ -20,6 +20,14 @@ namespace {
 // always runs full screen.
 bool TooSmallForWindow(int width, int height) { return width <= 800 || height <= 600; }
 
+// The screen as the game sees it now.
+void MeasureScreen(platform::MainWindow& window, std::int32_t& width, std::int32_t& height) {
+    int w = 0, h = 0;
+    window.ScreenSize(w, h);
+    width = w;
+    height = h;
+}
+
 } // namespace
 
 void TMainForm::ToFullScreen() {
@@ -29,10 +37,7 @@ void TMainForm::ToFullScreen() {
     ModeSwitching = false;
     // A display that refuses leaves the window and the setting as they were.
     if (!switched) return;
-    int width = 0, height = 0;
-    window.ScreenSize(width, height);
-    ScreenWidth = width;
-    ScreenHeight = height;
+    MeasureScreen(window, ScreenWidth, ScreenHeight);
     FullScreen = true;
     SystemData.FullScreen = 1;
 }
@@ -54,21 +59,15 @@ void TMainForm::ToWindow() {
     ModeSwitching = false;
     // Still full screen: the mode and its setting say so.
     if (!switched) return;
-    int width = 0, height = 0;
-    window.ScreenSize(width, height);
-    ScreenWidth = width;
-    ScreenHeight = height;
+    MeasureScreen(window, ScreenWidth, ScreenHeight);
     FullScreen = false;
     SystemData.FullScreen = 0;
 }
 
 void TMainForm::AppActivate() {
     if (!Services.Window.SwitchSettled() || FocusCauseNow == platform::FocusCause::ModalWindow) return;
-    int width = 0, height = 0;
-    Services.Window.ScreenSize(width, height);
-    ScreenWidth = width;
-    ScreenHeight = height;
-    if (TooSmallForWindow(width, height)) ToFullScreen();
+    MeasureScreen(Services.Window, ScreenWidth, ScreenHeight);
+    if (TooSmallForWindow(ScreenWidth, ScreenHeight)) ToFullScreen();
     else if (FullScreen) ToWindow();
 }
 

@@ -108,16 +108,9 @@ void TMainForm::SysMenuSelect(TMenuMan*, int index) {
         break;
     case SysTitle:
         if (GameState == gsReplay) {
-            // A replayed scene goes back to its gallery without a question.
-            if (WinMenu) WinMenu->SetLocked(true);
-            if (SysMenu) SysMenu->SetLocked(true);
-            if (ScnPlay) {
-                ScnPlay->Hooks.EndOfScript.Clear();
-                ScnPlay->Stop();
-            }
-            SubState = 0;
-            GameState = gsGallery;
-            OpenReplayGallery();
+            // A replayed scene goes back to its gallery without a question,
+            // as at the scene's end.
+            ReplayEnded(0);
         } else {
             DialogKind = 2;
             OpenDialog("タイトルダイアログ.mbf", true);
