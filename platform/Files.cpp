@@ -93,6 +93,13 @@ std::string ResolveGamePathBelow(std::string_view folder, std::string_view name)
     return path;
 }
 
+bool GamePathOfNative(std::string_view native, std::string& out) {
+    std::string sjis, back;
+    if (!TryUtf8ToSjis(native, sjis) || !TrySjisToUtf8(sjis, back) || back != native) return false;
+    out = std::move(sjis);
+    return true;
+}
+
 bool StaysInGameFolder(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
     if (name.find('\0') != std::string_view::npos) return false;

@@ -36,6 +36,11 @@ std::string ResolveGamePath(std::string_view name);
 // is converted and matched without regard to case. An absolute name ignores
 // the folder.
 std::string ResolveGamePathBelow(std::string_view folder, std::string_view name);
+// A folder of the machine spelled as a game name (its Shift-JIS form), so that
+// a game name below it can go wherever game names go (the archives, the sound
+// service) and still reach the same folder. False when the folder's name has
+// a character that does not come back the same through Shift-JIS.
+bool GamePathOfNative(std::string_view native, std::string& out);
 
 // Whether a name that game data gives as relative to the game folder stays
 // inside it: not empty, not absolute (a leading slash or backslash, or a

@@ -40,6 +40,16 @@ bool ExistsBelow(const std::string& folder, std::string_view name) {
     return !folder.empty() && platform::NativeFileExists(platform::ResolveGamePathBelow(folder, name));
 }
 
+// A game file below a folder of the machine, named as the game's files are:
+// the machine's own spelling of a folder such as "/media/ユーザー/DISC" would
+// be read as Shift-JIS on its way back. Empty when the folder's name cannot
+// be spelled so.
+std::string GameNameBelow(const std::string& folder, std::string_view name) {
+    std::string spelled;
+    if (!platform::GamePathOfNative(WithSlash(folder), spelled)) return {};
+    return spelled + std::string(name);
+}
+
 } // namespace
 
 TMainForm::TMainForm(ShellServices services) : Services(std::move(services)), SystemFile(Services.Messages) {
@@ -260,8 +270,10 @@ PlayerBlocks TMainForm::PlayerBlocksOf(TScnPlay& player) {
 
 std::string TMainForm::FindDiscWithOk(std::string_view name, std::string_view text) {
     while (true) {
-        std::string drive = platform::FindOnDiscDrive(name, Services.Machine.MountsPath);
-        if (!drive.empty()) return drive;
+        // A disc whose mount point cannot be spelled as a game name could not
+        // be read: it counts as no disc.
+        const std::string drive = platform::FindOnDiscDrive(name, Services.Machine.MountsPath);
+        if (std::string spelled; !drive.empty() && platform::GamePathOfNative(drive, spelled)) return spelled;
         if (Services.Messages.Show(text, ApplicationTitle, platform::MessageButtons::OkCancel) ==
             platform::MessageAnswer::Cancel)
             return {};
@@ -280,7 +292,7 @@ bool TMainForm::LocateDataFiles() {
     // gave, could not be trusted to survive that.
     const auto here = [this](std::string_view name) -> std::string {
         if (platform::FileExists(name)) return std::string(name);
-        return ExistsBelow(GameFolder, name) ? GameFolder + std::string(name) : std::string();
+        return ExistsBelow(GameFolder, name) ? GameNameBelow(GameFolder, name) : std::string();
     };
     std::string drive;
     if (std::string found = here("Pelmira.BMX"); !found.empty()) {
@@ -304,9 +316,9 @@ bool TMainForm::LocateDataFiles() {
     if (platform::FileExists("Pelmira.wsm")) {
         MusicPath = "Pelmira.wsm";
     } else if (ExistsBelow(GameFolder, "Pelmira.wsm")) {
-        MusicPath = GameFolder + "Pelmira.wsm";
+        MusicPath = GameNameBelow(GameFolder, "Pelmira.wsm");
     } else if (ExistsBelow(WithSlash(InstallFolder), "Pelmira.wsm")) {
-        MusicPath = WithSlash(InstallFolder) + "Pelmira.wsm";
+        MusicPath = GameNameBelow(InstallFolder, "Pelmira.wsm");
     } else {
         return false;
     }

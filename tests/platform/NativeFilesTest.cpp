@@ -65,6 +65,27 @@ TEST(NativePaths, AGamePathIsResolvedBelowANativeFolder) {
     EXPECT_TRUE(platform::NativeFileExists(platform::ResolveGamePathBelow(root, "Data\\SYSMENU.mbf")));
 }
 
+TEST(NativePaths, AFolderSpelledAsAGameNameLeadsBackToItself) {
+    fixtures::TempDir dir;
+    // "ソ" ends in a backslash byte in Shift-JIS; "ー" and the space are the
+    // kind of letters a disc's mount point under /media has.
+    for (const std::string& folder : {std::string("plain"), U8(u8"ユーザー/ディスク ソフト")}) {
+        SCOPED_TRACE(folder);
+        dir.Write(folder + "/Pelmira.BMX", {5});
+        std::string spelled;
+        ASSERT_TRUE(platform::GamePathOfNative(dir / folder, spelled));
+        EXPECT_TRUE(platform::FileExists(spelled + "\\pelmira.bmx"));
+        EXPECT_EQ(platform::ResolveGamePath(spelled + "/Pelmira.BMX"), dir / (folder + "/Pelmira.BMX"));
+    }
+    // Letters Shift-JIS has no room for, or that it brings back as others,
+    // and bytes that are not UTF-8.
+    for (const std::string& folder : {U8(u8"/media/café"), U8(u8"/media/a〜b"), std::string("/media/\xff\xfe")}) {
+        std::string spelled = "kept";
+        EXPECT_FALSE(platform::GamePathOfNative(folder, spelled)) << folder;
+        EXPECT_EQ(spelled, "kept");
+    }
+}
+
 TEST(NativePaths, AFileTooLargeForTheReadersBoundIsNotRead) {
     fixtures::TempDir dir;
     dir.Write("f", std::vector<std::uint8_t>(100, 9));

@@ -4,6 +4,7 @@
 #include "graphics/DibBox.h"
 #include "graphics/MenuMan.h"
 #include "graphics/TextLayout.h"
+#include "platform/Files.h"
 #include "platform/NativeFiles.h"
 #include "scenario/ScnPlay.h"
 #include "tests/fixtures/ScenarioAssembler.h"
@@ -496,6 +497,30 @@ TEST(ShellStartUp, TheDiscSearchAsksForTheDiscUntilCancelled) {
         EXPECT_EQ(d.Form->PicturePath, where(c.Pictures));
         EXPECT_EQ(d.Form->VoicePath, where(c.Voices));
     }
+}
+
+// Desktops mount a disc under the user's name and the disc's label: the
+// archives found there open, and the voices reach the player.
+TEST(ShellStartUp, ADiscMountedUnderJapaneseLettersIsRead) {
+    const auto u8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    std::string disc;
+    ShellDriver::Options options;
+    options.EditFolder = [&](const std::string& f, ShellDriver::Options& o) {
+        const std::string root = f.substr(0, f.size() - 5);
+        disc = root + u8(u8"ユーザー/ディスク ソフト");
+        platform::NativeMakeDirectories(disc);
+        for (const char* name : {"Pelmira.BMX", "Pelmira.VPK"})
+            std::filesystem::rename(f + name, disc + "/" + name);
+        const std::string table = "/dev/sr0 " + root + u8(u8"ユーザー/ディスク\\040ソフト") + " udf ro 0 0\n";
+        o.MountsPath = root + "mounts-table";
+        fixtures::WriteFile(o.MountsPath, {table.begin(), table.end()});
+    };
+    ShellDriver d(options);
+    ASSERT_TRUE(d.Start()) << ::testing::PrintToString(d.TakeBoxes());
+    EXPECT_TRUE(d.TakeBoxes().empty());
+    ASSERT_NE(d.Form->ScnPlay->PictureArc, nullptr);
+    EXPECT_EQ(platform::ResolveGamePath(d.Form->PicturePath), disc + "/Pelmira.BMX");
+    EXPECT_EQ(platform::ResolveGamePath(d.Form->ScnPlay->VoiceArchive), disc + "/Pelmira.VPK");
 }
 
 TEST(ShellStartUp, DataFilesAreFoundHereThenInTheGameFolderThenOnADisc) {
