@@ -36,7 +36,10 @@ public:
         int DesktopWidth = 1920;
         int DesktopHeight = 1080;
         // The opening movie "karesu_op.mpg" in the folder; the headless movie
-        // plays it for MoviePolls polls.
+        // plays it for MoviePolls polls (0: a file the movie service cannot
+        // decode, refused when it is played). The headless movie knows a file
+        // by the path the game hands it: a test that moves the file elsewhere
+        // gives the polls under the new path.
         bool WithMovie = false;
         int MoviePolls = 10;
         // Changes the sample game before it is written.
