@@ -119,6 +119,66 @@ TEST(ShellShutdown, SigtermClosesWithoutTheQuestion) {
     EXPECT_TRUE(e.TakeBoxes().empty());
 }
 
+// The opening movie plays when the game is closed: a Cancel leaves it
+// playing; an OK, or SIGTERM without the question, ends the game with the
+// system data written, and the destruction stops the movie before anything
+// it covers goes.
+TEST(ShellShutdown, AClosingDuringTheOpeningMovieStopsItAndWritesTheFile) {
+    ASSERT_TRUE(platform::InstallCloseSignals());
+    struct Case {
+        const char* Name;
+        bool Signal;
+        std::vector<MessageAnswer> Answers;
+        std::vector<std::string> Boxes;
+    };
+    const std::vector<Case> cases = {
+        {"the window's close, OK", false, {MessageAnswer::Ok}, {Question}},
+        {"the window's close, Cancel, then OK", false, {MessageAnswer::Cancel, MessageAnswer::Ok},
+         {Question, Question}},
+        {"SIGTERM", true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ShellDriver::Options options;
+        options.WithMovie = true;
+        options.MoviePolls = 1000;
+        ShellDriver d(options);
+        ASSERT_TRUE(d.Start());
+        ASSERT_TRUE(d.RunUntil([&] { return d.State() == gsTitle && d.Form->SubState == 1; }, 5, "the movie"));
+        d.Frames(2);
+        ASSERT_EQ(d.Movie.Current, "karesu_op.mpg");
+        d.Messages.Answers.assign(c.Answers.begin(), c.Answers.end());
+        if (c.Answers.size() > 1) {
+            d.Close();
+            d.Frames(1);
+            // Refused: the movie plays on, and the title still waits for it.
+            EXPECT_FALSE(d.Quit());
+            EXPECT_EQ(d.Movie.Current, "karesu_op.mpg");
+            EXPECT_EQ(d.Form->SubState, 1);
+            EXPECT_TRUE(d.SystemFileBytes().empty());
+        }
+        if (c.Signal) std::raise(SIGTERM);
+        else d.Close();
+        d.Frames(1);
+        ASSERT_TRUE(d.Quit());
+        EXPECT_EQ(d.TakeBoxes(), c.Boxes);
+        EXPECT_EQ(d.SystemFileBytes().size(), SystemDataSize);
+
+        const std::size_t movieCalls = d.Movie.Calls.size();
+        const std::size_t soundCalls = d.Sound.Calls.size();
+        d.Form->FormDestroy();
+        EXPECT_TRUE(d.Movie.Current.empty());
+        ASSERT_GT(d.Movie.Calls.size(), movieCalls);
+        EXPECT_EQ(d.Movie.Calls[movieCalls], "Stop");
+        // The movie went before the sound library closed.
+        ASSERT_GT(d.Sound.Calls.size(), soundCalls);
+        EXPECT_EQ(d.Sound.Calls[soundCalls].Op, "VL_Close");
+        EXPECT_FALSE(d.Movie.IsPlaying());
+        d.Form.reset();
+        EXPECT_EQ(d.Movie.Calls.back(), "IsPlaying -> 0");
+    }
+}
+
 TEST(ShellShutdown, DestructionWithEveryScreenOpenAndAScenarioRunning) {
     ShellDriver d;
     ASSERT_TRUE(d.Start());
