@@ -42,6 +42,12 @@ MessageAnswer SdlMessageBoxes::Show(std::string_view text, std::string_view capt
 MessageAnswer RecordedMessageBoxes::Show(std::string_view text, std::string_view caption,
                                          MessageButtons buttons) {
     Boxes.push_back({std::string(text), std::string(caption), buttons});
+    // Copies: the callback may show a box of its own, which grows the list,
+    // or set another callback.
+    if (OnShown) {
+        const auto shown = OnShown;
+        shown(Shown(Boxes.back()));
+    }
     if (Answers.empty()) return MessageAnswer::Ok;
     MessageAnswer a = Answers.front();
     Answers.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,9 @@ private:
 };
 
 // The headless boxes: every box is recorded, and answered from a script of
-// answers (OK once the script runs out).
+// answers (OK once the script runs out). OnShown, when set, runs while each
+// box stands, after it is recorded and before it is answered: what a user
+// does before pressing a button (inserting a disc) happens there.
 class RecordedMessageBoxes final : public MessageBoxes {
 public:
     struct Shown {
@@ -69,6 +72,7 @@ public:
 
     std::vector<Shown> Boxes;
     std::deque<MessageAnswer> Answers;
+    std::function<void(const Shown&)> OnShown;
 };
 
 } // namespace platform

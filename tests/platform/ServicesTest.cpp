@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(ByteReader, ReadsLittleEndianAndFailsStickily) {
@@ -123,6 +126,32 @@ TEST(MessageBoxes, RecordedBoxesAnswerFromTheScript) {
     EXPECT_EQ(boxes.Boxes[1].Caption, "ペルミラ");
     EXPECT_EQ(boxes.Boxes[1].Text, "ファイルが見つかりません:a");
     EXPECT_EQ(boxes.Boxes[1].Buttons, platform::MessageButtons::Ok);
+}
+
+TEST(MessageBoxes, TheRecordedBoxesCallbackActsWhileTheBoxStands) {
+    platform::RecordedMessageBoxes boxes;
+    std::vector<std::string> seen;
+    std::vector<std::size_t> recorded;
+    boxes.OnShown = [&](const platform::RecordedMessageBoxes::Shown& box) {
+        seen.push_back(box.Text);
+        recorded.push_back(boxes.Boxes.size());
+        // What is done here decides the answer of the box that stands.
+        if (box.Text == "二つ目") boxes.Answers.push_back(platform::MessageAnswer::Cancel);
+    };
+    EXPECT_EQ(boxes.Show("一つ目", "確認", platform::MessageButtons::OkCancel), platform::MessageAnswer::Ok);
+    EXPECT_EQ(boxes.Show("二つ目", "確認", platform::MessageButtons::OkCancel), platform::MessageAnswer::Cancel);
+    EXPECT_TRUE(boxes.Answers.empty());
+    EXPECT_EQ(seen, (std::vector<std::string>{"一つ目", "二つ目"}));
+    EXPECT_EQ(recorded, (std::vector<std::size_t>{1, 2}));
+    // A box shown from the callback is recorded and answered like any other.
+    boxes.OnShown = [&](const platform::RecordedMessageBoxes::Shown& box) {
+        boxes.OnShown = nullptr;
+        boxes.ShowMessage("中から " + box.Text);
+    };
+    boxes.ShowMessage("三つ目");
+    ASSERT_EQ(boxes.Boxes.size(), 4u);
+    EXPECT_EQ(boxes.Boxes[2].Text, "三つ目");
+    EXPECT_EQ(boxes.Boxes[3].Text, "中から 三つ目");
 }
 
 } // namespace

@@ -39,6 +39,7 @@ ShellDriver::ShellDriver(Options options) : Clock(options.ClockStart), Random(op
         Opts.MountsPath = Dir / "mounts";
         fixtures::WriteFile(Opts.MountsPath, {});
     }
+    if (Opts.DecodingMovie) Decoder = std::make_unique<platform::FfmpegMovie>(Window, Sound);
     Window.DesktopWidth = Opts.DesktopWidth;
     Window.DesktopHeight = Opts.DesktopHeight;
     Loop.Window = &Window;
@@ -46,6 +47,7 @@ ShellDriver::ShellDriver(Options options) : Clock(options.ClockStart), Random(op
 
 ShellDriver::~ShellDriver() {
     Form.reset();
+    Decoder.reset();
     platform::SetSavesFolder("");
     std::error_code ignored;
     std::filesystem::current_path(PreviousDirectory, ignored);
@@ -58,8 +60,9 @@ TMainForm& ShellDriver::Construct() {
     if (Opts.FolderArgument && machine.Arguments.empty()) machine.Arguments.push_back(Folder);
     machine.InstallFolder = Opts.InstallFolder;
     machine.MountsPath = Opts.MountsPath;
+    platform::Movie& movie = Decoder ? static_cast<platform::Movie&>(*Decoder) : Movie;
     Form = std::make_unique<TMainForm>(
-        ShellServices{Clock, Random, Window, Loop, Messages, Sound, Movie, Glyphs, Opts.BonusDialogs ? &BonusVoice : nullptr,
+        ShellServices{Clock, Random, Window, Loop, Messages, Sound, movie, Glyphs, Opts.BonusDialogs ? &BonusVoice : nullptr,
                      Opts.BonusDialogs ? &BonusWall : nullptr, machine});
     return *Form;
 }

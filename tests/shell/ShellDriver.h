@@ -2,6 +2,7 @@
 
 #include "platform/AppEvents.h"
 #include "platform/Clock.h"
+#include "platform/FfmpegMovie.h"
 #include "platform/HeadlessAppLoop.h"
 #include "platform/HeadlessGlyphs.h"
 #include "platform/HeadlessSound.h"
@@ -36,9 +37,16 @@ public:
         int DesktopWidth = 1920;
         int DesktopHeight = 1080;
         // The opening movie "karesu_op.mpg" in the folder; the headless movie
-        // plays it for MoviePolls polls.
+        // plays it for MoviePolls polls (0: a file the movie service cannot
+        // decode, refused when it is played). The headless movie knows a file
+        // by the path the game hands it: a test that moves the file elsewhere
+        // gives the polls under the new path.
         bool WithMovie = false;
         int MoviePolls = 10;
+        // The real decoder (Decoder) serves the movie in place of the headless
+        // twin, on the headless window and sound: its clock is the sound
+        // played, which stands still here, so a movie plays until it is stopped.
+        bool DecodingMovie = false;
         // Changes the sample game before it is written.
         std::function<void(fixtures::SampleGame&)> EditGame;
         // Called once the folder is written, before the window is made: a test
@@ -81,6 +89,8 @@ public:
     platform::RecordedMessageBoxes Messages;
     platform::HeadlessSound Sound{Clock};
     platform::HeadlessMovie Movie;
+    // Options::DecodingMovie.
+    std::unique_ptr<platform::FfmpegMovie> Decoder;
     platform::HeadlessRasteriser Glyphs;
     // The bonus dialogs (Options::BonusDialogs), answering from the test's
     // script.

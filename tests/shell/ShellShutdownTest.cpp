@@ -119,6 +119,82 @@ TEST(ShellShutdown, SigtermClosesWithoutTheQuestion) {
     EXPECT_TRUE(e.TakeBoxes().empty());
 }
 
+// The opening movie plays when the game is closed: a Cancel leaves it
+// playing; an OK, or SIGTERM without the question, ends the game with the
+// system data written, and the destruction stops the movie before the sound
+// its decoder feeds closes. On the headless twin and on the real decoder,
+// whose thread is still decoding ahead when the close comes.
+TEST(ShellShutdown, AClosingDuringTheOpeningMovieStopsItAndWritesTheFile) {
+    ASSERT_TRUE(platform::InstallCloseSignals());
+    struct Case {
+        const char* Name;
+        bool Signal;
+        std::vector<MessageAnswer> Answers;
+        std::vector<std::string> Boxes;
+    };
+    const std::vector<Case> cases = {
+        {"the window's close, OK", false, {MessageAnswer::Ok}, {Question}},
+        {"the window's close, Cancel, then OK", false, {MessageAnswer::Cancel, MessageAnswer::Ok},
+         {Question, Question}},
+        {"SIGTERM", true, {}, {}},
+    };
+    for (const bool decoding : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (decoding ? ", the real decoder" : ", the headless movie"));
+            ShellDriver::Options options;
+            options.WithMovie = true;
+            options.MoviePolls = 1000;
+            options.DecodingMovie = decoding;
+            ShellDriver d(options);
+            ASSERT_TRUE(d.Start());
+            ASSERT_TRUE(d.RunUntil([&] { return d.State() == gsTitle && d.Form->SubState == 1; }, 5, "the movie"));
+            d.Frames(2);
+            ASSERT_TRUE(d.Form->IsMoviePlaying());
+            if (decoding) {
+                ASSERT_FALSE(d.Decoder->Stats().Shown.empty());
+                EXPECT_TRUE(d.Sound.HasSampleStream());
+            }
+            d.Messages.Answers.assign(c.Answers.begin(), c.Answers.end());
+            if (c.Answers.size() > 1) {
+                d.Close();
+                d.Frames(1);
+                // Refused: the movie plays on, and the title still waits for it.
+                EXPECT_FALSE(d.Quit());
+                EXPECT_TRUE(d.Form->IsMoviePlaying());
+                EXPECT_EQ(d.Form->SubState, 1);
+                EXPECT_TRUE(d.SystemFileBytes().empty());
+            }
+            if (c.Signal) std::raise(SIGTERM);
+            else d.Close();
+            d.Frames(1);
+            ASSERT_TRUE(d.Quit());
+            EXPECT_EQ(d.TakeBoxes(), c.Boxes);
+            EXPECT_EQ(d.SystemFileBytes().size(), SystemDataSize);
+
+            const std::size_t movieCalls = d.Movie.Calls.size();
+            const std::size_t soundCalls = d.Sound.Calls.size();
+            d.Form->FormDestroy();
+            std::vector<std::string> sound;
+            for (std::size_t i = soundCalls; i < d.Sound.Calls.size(); ++i) sound.push_back(d.Sound.Calls[i].Op);
+            if (decoding) {
+                // The decoder let go of the sound before the library closed.
+                ASSERT_GE(sound.size(), 2u);
+                EXPECT_EQ(sound[0], "DetachSampleStream");
+                EXPECT_EQ(sound[1], "VL_Close");
+            } else {
+                ASSERT_GT(d.Movie.Calls.size(), movieCalls);
+                EXPECT_EQ(d.Movie.Calls[movieCalls], "Stop");
+                EXPECT_TRUE(d.Movie.Current.empty());
+                ASSERT_FALSE(sound.empty());
+                EXPECT_EQ(sound[0], "VL_Close");
+            }
+            EXPECT_FALSE(d.Sound.HasSampleStream());
+            EXPECT_FALSE(d.Form->IsMoviePlaying());
+            d.Form.reset();
+        }
+    }
+}
+
 TEST(ShellShutdown, DestructionWithEveryScreenOpenAndAScenarioRunning) {
     ShellDriver d;
     ASSERT_TRUE(d.Start());

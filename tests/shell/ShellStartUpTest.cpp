@@ -442,6 +442,9 @@ struct DiscCase {
     // Relative to the test folder.
     std::string Pictures, Voices;
     std::uint64_t Slept;
+    // The first disc is mounted while the box of this number stands (1 the
+    // first); 0: mounted from the start.
+    std::size_t Disc1MountedAtBox = 0;
 };
 
 TEST(ShellStartUp, TheDiscSearchAsksForTheDiscUntilCancelled) {
@@ -458,13 +461,19 @@ TEST(ShellStartUp, TheDiscSearchAsksForTheDiscUntilCancelled) {
         {"no pictures anywhere, OK then Cancel", {}, {}, {"Pelmira.BMX"},
          {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Cancel},
          {PictureDisc, PictureDisc, PictureDisc, MissingFiles}, false, "", "", 1000},
+        {"the disc inserted at the second box, OK, OK", {"Pelmira.BMX", "Pelmira.VPK"}, {}, {},
+         {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Cancel}, {PictureDisc, PictureDisc}, true,
+         "disc1/Pelmira.BMX", "disc1/Pelmira.VPK", 1000, 2},
+        {"the voices' disc inserted at the first box, OK", {"Pelmira.VPK"}, {}, {},
+         {MessageAnswer::Ok, MessageAnswer::Cancel}, {VoiceDisc}, true, "Pelmira.BMX", "disc1/Pelmira.VPK", 500, 1},
         {"no voices anywhere, Cancel", {}, {}, {"Pelmira.VPK"}, {MessageAnswer::Cancel}, {VoiceDisc, MissingFiles},
          false, "", "", 0},
     };
     for (const DiscCase& c : cases) {
         SCOPED_TRACE(c.Name);
         ShellDriver::Options options;
-        options.EditFolder = [&c](const std::string& f, ShellDriver::Options& o) {
+        std::string mountsPath, mounted;
+        options.EditFolder = [&](const std::string& f, ShellDriver::Options& o) {
             const std::string root = f.substr(0, f.size() - 5);
             platform::NativeMakeDirectories(root + "disc1");
             platform::NativeMakeDirectories(root + "disc2");
@@ -475,13 +484,18 @@ TEST(ShellStartUp, TheDiscSearchAsksForTheDiscUntilCancelled) {
             for (const auto& name : c.Removed) std::filesystem::remove(f + name);
             // The discs as the machine lists them, the second first, beside a
             // folder of another file system that holds everything.
-            const std::string table = "/dev/sr1 " + root + "disc2 udf ro 0 0\n" + "/dev/sda1 " + f +
-                                      " ext4 rw 0 0\n" + "/dev/sr0 " + root + "disc1 iso9660 ro 0 0\n";
-            o.MountsPath = root + "mounts-table";
+            const std::string before = "/dev/sr1 " + root + "disc2 udf ro 0 0\n" + "/dev/sda1 " + f + " ext4 rw 0 0\n";
+            mounted = before + "/dev/sr0 " + root + "disc1 iso9660 ro 0 0\n";
+            const std::string& table = c.Disc1MountedAtBox == 0 ? mounted : before;
+            mountsPath = o.MountsPath = root + "mounts-table";
             fixtures::WriteFile(o.MountsPath, {table.begin(), table.end()});
         };
         ShellDriver d(options);
         d.Messages.Answers.assign(c.Answers.begin(), c.Answers.end());
+        d.Messages.OnShown = [&](const platform::RecordedMessageBoxes::Shown&) {
+            if (d.Messages.Boxes.size() == c.Disc1MountedAtBox)
+                fixtures::WriteFile(mountsPath, {mounted.begin(), mounted.end()});
+        };
         EXPECT_EQ(d.Start(), c.Starts);
         EXPECT_EQ(d.TakeBoxes(), c.Boxes);
         for (const auto& box : d.Messages.Boxes)
@@ -496,6 +510,12 @@ TEST(ShellStartUp, TheDiscSearchAsksForTheDiscUntilCancelled) {
         };
         EXPECT_EQ(d.Form->PicturePath, where(c.Pictures));
         EXPECT_EQ(d.Form->VoicePath, where(c.Voices));
+        // The start-up went on with the archives it found: the title picture
+        // comes from the one found, without a message.
+        ASSERT_NE(d.Form->ScnPlay, nullptr);
+        ASSERT_NE(d.Form->ScnPlay->PictureArc, nullptr);
+        EXPECT_TRUE(d.RunUntil([&] { return d.State() == gsTitle && d.Form->SubState == 3; }, 10, "the title"));
+        EXPECT_EQ(d.TakeBoxes(), std::vector<std::string>{});
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,131 @@ TEST(TitleScreenTest, EscapeStopsTheMovieAndOnlyReachesThePlayerWithoutOne) {
     EXPECT_TRUE(TitleUp(driver));
     // Without a movie Escape stops nothing.
     for (std::size_t i = calls; i < driver.Movie.Calls.size(); ++i) EXPECT_NE(driver.Movie.Calls[i], "Stop");
+}
+
+// A movie file that is there but cannot be decoded is handed to the movie
+// service all the same; the refusal is seen as the movie's end at the next
+// poll, and the title follows one frame later, as after a movie that played.
+// The headless twin refuses a file it is given no polls for; the real decoder
+// refuses the file for its bytes.
+TEST(TitleScreenTest, AMovieThatCannotBeDecodedEndsAtTheFirstPollAndTheTitleFollows) {
+    for (const bool decoding : {false, true}) {
+        SCOPED_TRACE(decoding ? "the real decoder" : "the headless movie");
+        ShellDriver::Options options;
+        options.WithMovie = true;
+        options.MoviePolls = 0;
+        options.DecodingMovie = decoding;
+        // The pack headers alone, without a picture in them.
+        options.EditFolder = [](const std::string& folder, auto&...) {
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(platform::NativeReadFile(folder + "karesu_op.mpg", 1 << 24, bytes));
+            ASSERT_GT(bytes.size(), 40u);
+            bytes.resize(40);
+            fixtures::WriteFile(folder + "karesu_op.mpg", bytes);
+        };
+        ShellDriver driver(options);
+        ASSERT_TRUE(driver.Start());
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.State() == gsTitle; }, 5, "the title state"));
+        TMainForm& form = *driver.Form;
+        ASSERT_EQ(form.SubState, 0);
+
+        driver.Frames(1);
+        EXPECT_EQ(form.SubState, 1);
+        if (!decoding) {
+            ASSERT_FALSE(driver.Movie.Calls.empty());
+            EXPECT_EQ(driver.Movie.Calls.back(), "IsPlaying -> 0");
+            EXPECT_NE(std::find(driver.Movie.Calls.begin(), driver.Movie.Calls.end(), "Play karesu_op.mpg -> 0"),
+                      driver.Movie.Calls.end());
+        }
+        EXPECT_FALSE(form.SysMenu && form.SysMenu->Active);
+        EXPECT_FALSE(form.WinMenu && form.WinMenu->Active);
+        EXPECT_FALSE(form.IsMoviePlaying());
+
+        // The poll that sees the end stops the movie and draws nothing of the title.
+        driver.Movie.Calls.clear();
+        TakeSound(driver);
+        const std::size_t presents = driver.Window.Presents.size();
+        driver.Frames(1);
+        EXPECT_EQ(form.SubState, 2);
+        if (!decoding) {
+            ASSERT_GE(driver.Movie.Calls.size(), 2u);
+            EXPECT_EQ(driver.Movie.Calls[0], "IsPlaying -> 0");
+            EXPECT_EQ(driver.Movie.Calls[1], "Stop");
+        }
+        EXPECT_EQ(driver.Window.Presents.size(), presents);
+        EXPECT_FALSE(Has(TakeSound(driver), "VL_PlayWSM(20)"));
+        EXPECT_FALSE(form.TitleMenu);
+
+        driver.Frames(1);
+        EXPECT_TRUE(TitleUp(driver));
+        EXPECT_TRUE(Has(TakeSound(driver), "VL_PlayWSM(20)"));
+        EXPECT_GT(driver.Window.Presents.size(), presents);
+        ExpectTitleOnScreen(driver);
+        // Nor a second attempt at the movie.
+        EXPECT_EQ(PlayCalls(driver), 0);
+        if (decoding) {
+            EXPECT_TRUE(driver.Decoder->Stats().Shown.empty());
+            EXPECT_FALSE(driver.Sound.HasSampleStream());
+        }
+        EXPECT_TRUE(driver.TakeBoxes().empty());
+    }
+}
+
+// The opening movie only on the game's disc, where the mounts table lists it:
+// the title finds it there and hands the movie service the disc's file,
+// whatever case the disc's file system spells its name in. The headless twin
+// knows the file by the path it is given; the real decoder opens it.
+TEST(TitleScreenTest, TheOpeningMovieOnADiscPlaysWhenTheGameFolderHasNone) {
+    for (const bool decoding : {false, true}) {
+        for (const std::string onDisc : {"karesu_op.mpg", "KARESU_OP.MPG"}) {
+            SCOPED_TRACE(onDisc + (decoding ? ", the real decoder" : ", the headless movie"));
+            std::string disc;
+            std::vector<std::uint8_t> movie;
+            ShellDriver::Options options;
+            options.WithMovie = true;
+            options.DecodingMovie = decoding;
+            options.EditFolder = [&](const std::string& folder, ShellDriver::Options& o) {
+                const std::string root = folder + "../";
+                disc = std::filesystem::weakly_canonical(root + "disc").string();
+                ASSERT_TRUE(platform::NativeReadFile(folder + "karesu_op.mpg", 1 << 24, movie));
+                platform::NativeMakeDirectories(disc);
+                std::filesystem::rename(folder + "karesu_op.mpg", disc + "/" + onDisc);
+                const std::string table =
+                    "/dev/sda1 " + folder + " ext4 rw 0 0\n/dev/sr0 " + disc + " iso9660 ro 0 0\n";
+                o.MountsPath = root + "mounts-table";
+                fixtures::WriteFile(o.MountsPath, {table.begin(), table.end()});
+            };
+            ShellDriver driver(options);
+            const std::string path = disc + "/" + onDisc;
+            driver.Movie.PollsOf = {{path, 6}};
+            ASSERT_TRUE(driver.Start());
+            ASSERT_TRUE(driver.RunUntil([&] { return driver.State() == gsTitle && driver.Form->SubState == 1; }, 5,
+                                        "the movie"));
+            if (decoding) {
+                // Its first picture is on the screen, and it plays until stopped.
+                ASSERT_TRUE(driver.Form->IsMoviePlaying());
+                EXPECT_FALSE(driver.Decoder->Stats().Shown.empty());
+                driver.Frames(2);
+                EXPECT_TRUE(driver.Form->IsMoviePlaying());
+                driver.Key(platform::vk::Escape);
+            } else {
+                ASSERT_EQ(PlayCalls(driver), 1);
+                EXPECT_EQ(driver.Movie.Current, path);
+                // The path names the disc's file on the machine as it is.
+                std::vector<std::uint8_t> played;
+                EXPECT_TRUE(platform::NativeReadFile(driver.Movie.Current, 1 << 24, played));
+                EXPECT_EQ(played, movie);
+            }
+            ASSERT_TRUE(driver.RunUntil([&] { return TitleUp(driver); }, 20, "the title after the movie"));
+            if (!decoding) {
+                EXPECT_NE(std::find(driver.Movie.Calls.begin(), driver.Movie.Calls.end(), "Play " + path + " -> 1"),
+                          driver.Movie.Calls.end());
+            }
+            EXPECT_FALSE(driver.Form->IsMoviePlaying());
+            ExpectTitleOnScreen(driver);
+            EXPECT_TRUE(driver.TakeBoxes().empty());
+        }
+    }
 }
 
 TEST(TitleScreenTest, BackFromAGameThePictureMenuAndMusicComeInTheFirstFrame) {
