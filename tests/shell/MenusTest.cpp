@@ -344,15 +344,6 @@ namespace {
 
 using platform::AppEvent;
 
-// Unlike SamePixels, quiet when the pictures differ, as they are meant to.
-bool Differ(const TDIBUnit& a, const TDIBUnit& b) {
-    if (a.Width != b.Width || a.Height != b.Height) return true;
-    for (int y = 0; y < a.Height; ++y)
-        for (int x = 0; x < a.Width; ++x)
-            if (!(fixtures::GetPixel(a, x, y) == fixtures::GetPixel(b, x, y))) return true;
-    return false;
-}
-
 // The pointer rests off both menus.
 void PointerAway(TMainForm& f) {
     f.MouseX = 20;
@@ -383,7 +374,7 @@ TEST(SysMenu, ItsSettingsEntryOpensTheSettingsOverTheGameAndGivesTheGameBack) {
         EXPECT_TRUE(f.SysMenu->Locked);
         // The screen kept to give back is the game's, without the panel.
         EXPECT_TRUE(SamePixels(*f.Store, *game));
-        EXPECT_TRUE(Differ(s.Back(), *game));
+        EXPECT_FALSE(SamePixels(s.Back(), *game));
 
         // The settings' own right click closes them.
         PointerAway(f);
@@ -498,7 +489,7 @@ TEST(WinMenu, ItsBacklogEntryOpensTheBacklogAndClosingItBringsTheMenuBack) {
         s.MoveTo(*f.WinMenu, 20, 20);
         f.ShowWindowMenu(&p);
         const auto unlit = CopyOf(s.Back());
-        ASSERT_TRUE(Differ(*lit, *unlit));
+        ASSERT_FALSE(SamePixels(*lit, *unlit));
 
         if (c.OpenOverTheButton) {
             EXPECT_TRUE(s.ClickOn(*f.WinMenu, overX, overY));
@@ -507,8 +498,8 @@ TEST(WinMenu, ItsBacklogEntryOpensTheBacklogAndClosingItBringsTheMenuBack) {
         }
         ASSERT_EQ(p.BacklogOpen, 1);
         EXPECT_EQ(p.Suspended, 1);
-        EXPECT_TRUE(Differ(s.Back(), *lit));
-        EXPECT_TRUE(Differ(s.Back(), *unlit));
+        EXPECT_FALSE(SamePixels(s.Back(), *lit));
+        EXPECT_FALSE(SamePixels(s.Back(), *unlit));
 
         const int closeX = c.OpenOverTheButton ? 20 : overX;
         const int closeY = c.OpenOverTheButton ? 20 : overY;
