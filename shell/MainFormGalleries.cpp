@@ -195,12 +195,15 @@ void TMainForm::GalleryFrameSelect(TMenuMan*, int index) {
         break;
     case MusicRoom: MusicRoomSelect(key); break;
     case ReplayGallery:
-        if (key == "NEXT") {
-            ReplayPage = ReplayPage >= gallery::ReplayPageCount ? 1 : ReplayPage + 1;
+        if (key == "NEXT" || key == "PREV") {
+            const std::int32_t shown = ReplayPage;
+            if (key == "NEXT") ReplayPage = ReplayPage >= gallery::ReplayPageCount ? 1 : ReplayPage + 1;
+            else ReplayPage = ReplayPage <= 1 ? gallery::ReplayPageCount : ReplayPage - 1;
             ShowReplayPage();
-        } else if (key == "PREV") {
-            ReplayPage = ReplayPage <= 1 ? gallery::ReplayPageCount : ReplayPage - 1;
-            ShowReplayPage();
+            // A page whose set is missing has sent the game to the title;
+            // were it kept, every later way into the galleries would end
+            // there too. The gallery opens again on the page it showed.
+            if (!GalleryFrame) ReplayPage = shown;
         } else {
             StartReplayScene(key);
         }

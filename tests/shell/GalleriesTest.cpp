@@ -6,9 +6,11 @@
 #include "platform/ShiftJis.h"
 #include "scenario/ScnPlay.h"
 #include "shell/GalleryNames.h"
+#include "tests/fixtures/MenuSetWriter.h"
 #include "tests/fixtures/SampleGameGalleries.h"
 #include "tests/fixtures/Units.h"
 #include "tests/graphics/Golden.h"
+#include "tests/graphics/UnitCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -565,6 +567,143 @@ TEST_F(Galleries, AMissingPageLeavesTheFrameWorking) {
     EXPECT_TRUE(Form->GalleryPage);
     Click(ThumbInX(0), ThumbInY(0), platform::MouseButton::Right);
     EXPECT_EQ(Form->GameState, gsTitle);
+}
+
+// A gallery whose image set is missing, opened from the replay mode or
+// from another gallery's tab or page button: the archive's message, then
+// the title as a right click would give it, with the music switch as the
+// settings say.
+TEST_F(Galleries, AGalleryWhoseImageSetIsMissingLeavesForTheTitle) {
+    const struct {
+        const char* What;
+        const char* Set;
+        void (TMainForm::*Open)();
+        // The click that reaches the gallery, from the gallery opened first;
+        // none: it is the one opened.
+        int X, Y;
+    } cases[] = {
+        {"the music room", "音楽鑑賞.mbf", &TMainForm::OpenMusicRoom, -1, -1},
+        {"the music room by its tab", "音楽鑑賞.mbf", &TMainForm::OpenCgGallery, fixtures::TabX(1) + 10,
+         fixtures::TabY + 10},
+        {"the movie page", "Movie.mbf", &TMainForm::OpenMoviePage, -1, -1},
+        {"the movie page by its tab", "Movie.mbf", &TMainForm::OpenReplayGallery, fixtures::TabX(3) + 10,
+         fixtures::TabY + 10},
+        {"the replay gallery", "回想1.mbf", &TMainForm::OpenReplayGallery, -1, -1},
+        {"a replay page by NEXT", "回想3.mbf", &TMainForm::OpenReplayGallery, fixtures::NextX + 5,
+         fixtures::PrevNextY + 5},
+        {"a replay page by PREV", "ENDリスト2.mbf", &TMainForm::OpenReplayGallery, fixtures::PrevX + 5,
+         fixtures::PrevNextY + 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Open([&](fixtures::SampleGame& game) { ASSERT_TRUE(game.Data.Remove("Data", c.Set)); });
+        Form->SystemData.SoundOff = 1;
+        Enter(c.Open);
+        if (c.X >= 0) {
+            ASSERT_TRUE(Form->GalleryFrame);
+            EXPECT_EQ(BoxTexts(), "");
+            Click(c.X, c.Y);
+        }
+        EXPECT_TRUE(MessageShown(c.Set));
+        EXPECT_EQ(Form->GameState, gsTitle);
+        EXPECT_FALSE(Form->GalleryFrame);
+        EXPECT_FALSE(Form->GalleryPage);
+        // The music room's switch does not outlive it.
+        EXPECT_FALSE(D->Sound.MusicEnabled());
+        ASSERT_TRUE(D->RunUntil([&] { return Form->SubState == 3; }, 5, "the title menu"));
+        ASSERT_TRUE(Form->TitleMenu);
+        EXPECT_FALSE(Form->TitleMenu->Locked);
+
+        // The galleries open again on the pages they last showed: the title
+        // was no dead end.
+        Enter(&TMainForm::OpenCgGallery);
+        ASSERT_TRUE(Form->GalleryFrame);
+        EXPECT_EQ(Form->GameState, gsGallery);
+        if (c.Set != std::string("回想1.mbf")) {
+            ClickTab(2);
+            ASSERT_TRUE(Form->GalleryFrame);
+            EXPECT_EQ(Form->ReplayPage, 1);
+            EXPECT_EQ(Form->GalleryKind, 3);
+        }
+        Click(ThumbInX(0), ThumbInY(0), platform::MouseButton::Right);
+        EXPECT_EQ(Form->GameState, gsTitle);
+        EXPECT_EQ(BoxTexts(), "");
+        TearDown();
+    }
+}
+
+// Page 1 without its base image: the locks have nowhere to go.
+TEST_F(Galleries, LockedItemsOfAPageWithoutItsBaseAreOnlyDisabled) {
+    Open([](fixtures::SampleGame& game) {
+        ASSERT_TRUE(game.Data.Remove("Data", "CG_P1.mbf"));
+        fixtures::MenuSetWriter page;
+        const fixtures::Colour tints[] = {{80, 200, 80}, {200, 80, 80}, {80, 80, 200}};
+        const char* keys[] = {"ev02", "ev01,ab", "n_ev03"};
+        for (int n = 0; n < 3; ++n)
+            page.Item('N', keys[n], fixtures::SolidPicture(fixtures::CgThumbWidth, fixtures::CgThumbHeight, 24,
+                                                           fixtures::CgThumbX(n), fixtures::CgThumbY(n), tints[n]));
+        game.Data.Add("Data", "CG_P1.mbf", page.Build());
+    });
+    See("EV\\ev01_a");
+    Enter();
+    ASSERT_TRUE(Form->GalleryFrame);
+    ASSERT_TRUE(Form->GalleryPage);
+    ASSERT_EQ(Page().GetBase(), nullptr);
+    EXPECT_FALSE(Enabled(Page(), "ev02"));
+    EXPECT_TRUE(Enabled(Page(), "ev01,ab"));
+    EXPECT_FALSE(Enabled(Page(), "n_ev03"));
+    EXPECT_EQ(BoxTexts(), "");
+
+    // The locked items take no click; the open one shows its pictures and
+    // the page comes back as it was.
+    Click(ThumbInX(2), ThumbInY(2));
+    EXPECT_EQ(Form->GameState, gsGallery);
+    Click(ThumbInX(1), ThumbInY(1));
+    EXPECT_EQ(Form->GameState, gsCgViewer);
+    for (int i = 0; i < 3 && Form->GameState == gsCgViewer; ++i) Click(700, 500);
+    EXPECT_EQ(Form->GameState, gsGallery);
+    EXPECT_FALSE(Enabled(Page(), "ev02"));
+    Click(ThumbInX(0), ThumbInY(0));
+    EXPECT_EQ(Form->GameState, gsGallery);
+    Click(ThumbInX(0), ThumbInY(0), platform::MouseButton::Right);
+    EXPECT_EQ(Form->GameState, gsTitle);
+    EXPECT_EQ(BoxTexts(), "");
+}
+
+// An item that no picture of the page's set stands for: its index is past
+// the set's last picture. It is locked like any other, and its lock is
+// drawn nowhere.
+TEST_F(Galleries, ALockedItemWithoutAPictureOfItsIndexIsOnlyDisabled) {
+    Open([](fixtures::SampleGame& game) {
+        ASSERT_TRUE(game.Data.Remove("Data", "CG_P1.mbf"));
+        fixtures::MenuSetWriter page;
+        page.Base(fixtures::SolidPicture(800, 456, 24, 0, gallery::CgPageTop, {40, 30, 50}));
+        page.Item('N', "ev01,ab", fixtures::SolidPicture(fixtures::CgThumbWidth, fixtures::CgThumbHeight, 24,
+                                                         fixtures::CgThumbX(0), fixtures::CgThumbY(0), {200, 80, 80}));
+        page.Item('N', "omake", fixtures::SolidPicture(fixtures::CgThumbWidth, fixtures::CgThumbHeight, 24,
+                                                       fixtures::CgThumbX(1), fixtures::CgThumbY(1), {200, 200, 80}));
+        game.Data.Add("Data", "CG_P1.mbf", page.Build());
+    });
+    See("EV\\ev01");
+    Enter();
+    ASSERT_TRUE(Form->GalleryPage);
+    auto item = std::make_unique<tagMENUITEM>();
+    item->Key = "ev02";
+    item->Number = Page().GetItemCount();
+    Page().Items.push_back(std::move(item));
+    ASSERT_EQ(Page().GetUnit(2), nullptr);
+    const TDIBUnit& base = *Page().GetBase();
+    std::unique_ptr<TDIBUnit> before = base.Clone();
+
+    Form->LockCgItems();
+    EXPECT_FALSE(Enabled(Page(), "ev02"));
+    EXPECT_TRUE(Enabled(Page(), "ev01,ab"));
+    EXPECT_TRUE(Enabled(Page(), "omake"));
+    EXPECT_TRUE(testsupport::SamePixels(base, *before));
+    Page().Draw();
+    Click(ThumbInX(0), ThumbInY(0));
+    EXPECT_EQ(Form->GameState, gsCgViewer);
+    EXPECT_EQ(BoxTexts(), "");
 }
 
 TEST_F(Galleries, WithoutALockPartLockedItemsAreOnlyDisabled) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace {
 
 using shelltest::CopyOf;
@@ -332,6 +336,253 @@ TEST(WinMenu, ItsSettingsEntryDrawsNothingOfAClosedSystemMenu) {
     // What the settings screen keeps to give back is the screen as it was.
     EXPECT_EQ(f.GameState, gsSettings);
     EXPECT_TRUE(SamePixels(*f.Store, *before));
+}
+
+} // namespace
+
+namespace {
+
+using platform::AppEvent;
+
+// The pointer rests off both menus.
+void PointerAway(TMainForm& f) {
+    f.MouseX = 20;
+    f.MouseY = 20;
+}
+
+TEST(SysMenu, ItsSettingsEntryOpensTheSettingsOverTheGameAndGivesTheGameBack) {
+    for (const bool suspendedBefore : {false, true}) {
+        SCOPED_TRACE(suspendedBefore ? "over a suspended player" : "over a running player");
+        MenuShell s(Page());
+        AtFirstPage(s);
+        TMainForm& f = s.F();
+        TScnPlay& p = s.Player();
+        PointerAway(f);
+        p.SetSuspend(suspendedBefore ? 1 : 0);
+        const auto game = CopyOf(s.Back());
+        f.OnHostCommand("OpenMenu");
+        ASSERT_TRUE(f.SysMenu->Visible);
+
+        EXPECT_TRUE(s.ClickOn(*f.SysMenu, SysX(2), SysY(2)));
+        EXPECT_FALSE(f.SysMenu->Visible);
+        ASSERT_NE(f.SettingsMenu, nullptr);
+        EXPECT_EQ(f.GameState, gsSettings);
+        EXPECT_EQ(f.ReturnState, gsEvent);
+        EXPECT_EQ(p.Suspended, 1);
+        // Neither menu of the game takes a click under the settings.
+        EXPECT_TRUE(f.WinMenu->Locked);
+        EXPECT_TRUE(f.SysMenu->Locked);
+        // The screen kept to give back is the game's, without the panel.
+        EXPECT_TRUE(SamePixels(*f.Store, *game));
+        EXPECT_FALSE(SamePixels(s.Back(), *game));
+
+        // The settings' own right click closes them.
+        PointerAway(f);
+        EXPECT_TRUE(s.ClickOn(*f.SettingsMenu, 20, 20, 1));
+        EXPECT_EQ(f.SettingsMenu, nullptr);
+        EXPECT_EQ(f.GameState, gsEvent);
+        EXPECT_EQ(p.Suspended, suspendedBefore ? 1 : 0);
+        EXPECT_FALSE(f.WinMenu->Locked);
+        EXPECT_FALSE(f.SysMenu->Locked);
+        EXPECT_FALSE(f.SysMenu->Visible);
+        EXPECT_TRUE(SamePixels(s.Back(), *game));
+        EXPECT_EQ(p.Mode, TScnPlay::ModePageWait);
+        if (!suspendedBefore) {
+            EXPECT_TRUE(s.NextPage());
+        }
+    }
+}
+
+// A page without a voice, then two pages with one each.
+MenuShell::Options VoicedPages() {
+    MenuShell::Options o;
+    o.Scenario = u8R"(label start
+window イベント
+msg 1
+text "あいう/p"
+msg 2
+voice 9 1000 500
+text "えお/p"
+msg 3
+voice 9 2000 7000
+text "か/p"
+msg 4
+text "きく/p"
+end
+)";
+    return o;
+}
+
+TEST(WinMenu, ItsVoiceEntryPlaysTheCurrentVoiceAgain) {
+    MenuShell s(VoicedPages());
+    AtFirstPage(s);
+    TMainForm& f = s.F();
+    TScnPlay& p = s.Player();
+    ASSERT_FALSE(p.VoiceArchive.empty());
+    const auto played = [&] {
+        std::vector<std::string> voices;
+        for (const auto& call : s.D.Sound.Calls)
+            if (call.Op == "VL_PlayVoice") voices.push_back(call.Text());
+        s.D.Sound.Calls.clear();
+        return voices;
+    };
+    const auto voice = [&](int offset, int size) {
+        return "VL_PlayVoice(\"" + p.VoiceArchive + "\", " + std::to_string(offset) + ", " + std::to_string(size) +
+               ", 100)";
+    };
+    const struct {
+        const char* What;
+        std::vector<std::string> Replayed;
+    } pages[] = {
+        {"no voice yet", {}},
+        {"the first voice", {voice(500, 1000)}},
+        {"the second voice", {voice(7000, 2000)}},
+        // The voice went with its page.
+        {"a page after a voiced one", {}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.What);
+        played();
+        const std::int32_t mode = p.Mode;
+        EXPECT_TRUE(s.ClickOn(*f.WinMenu, WinX(4), WinY()));
+        EXPECT_EQ(played(), page.Replayed);
+        // Again, and it plays again; the page stays.
+        EXPECT_TRUE(s.ClickOn(*f.WinMenu, WinX(4), WinY() + 1));
+        EXPECT_EQ(played(), page.Replayed);
+        s.Frame();
+        EXPECT_EQ(p.Mode, mode);
+        EXPECT_EQ(p.Suspended, 0);
+        if (&page != &pages[std::size(pages) - 1]) {
+            ASSERT_TRUE(s.NextPage());
+        }
+    }
+}
+
+// The backlog from the menu's entry, closed by the player's right click
+// with the pointer somewhere else: the menu comes back lit as the pointer
+// says. In the replay state the main window's own window-shown hook leaves
+// the menu alone, so only the backlog-closed hook brings it back in step.
+TEST(WinMenu, ItsBacklogEntryOpensTheBacklogAndClosingItBringsTheMenuBack) {
+    const struct {
+        const char* What;
+        std::int32_t State;
+        bool OpenOverTheButton;
+    } cases[] = {
+        {"in a game, closed away from the button", gsEvent, true},
+        {"in a game, closed over the button", gsEvent, false},
+        {"in a replay, closed away from the button", gsReplay, true},
+        {"in a replay, closed over the button", gsReplay, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        MenuShell s(Page());
+        AtFirstPage(s, c.State);
+        ASSERT_TRUE(s.NextPage());
+        TMainForm& f = s.F();
+        TScnPlay& p = s.Player();
+        const int overX = WinX(5), overY = WinY();
+        // The page as it shows with the pointer over the backlog button and
+        // away from it.
+        s.MoveTo(*f.WinMenu, overX, overY);
+        f.ShowWindowMenu(&p);
+        const auto lit = CopyOf(s.Back());
+        s.MoveTo(*f.WinMenu, 20, 20);
+        f.ShowWindowMenu(&p);
+        const auto unlit = CopyOf(s.Back());
+        ASSERT_FALSE(SamePixels(*lit, *unlit));
+
+        if (c.OpenOverTheButton) {
+            EXPECT_TRUE(s.ClickOn(*f.WinMenu, overX, overY));
+        } else {
+            f.WinMenuSelect(nullptr, 5);
+        }
+        ASSERT_EQ(p.BacklogOpen, 1);
+        EXPECT_EQ(p.Suspended, 1);
+        EXPECT_FALSE(SamePixels(s.Back(), *lit));
+        EXPECT_FALSE(SamePixels(s.Back(), *unlit));
+
+        const int closeX = c.OpenOverTheButton ? 20 : overX;
+        const int closeY = c.OpenOverTheButton ? 20 : overY;
+        s.D.Click(closeX, closeY, platform::MouseButton::Right);
+        s.Frame();
+        ASSERT_EQ(p.BacklogOpen, 0);
+        EXPECT_EQ(p.Suspended, 0);
+        EXPECT_EQ(f.GameState, c.State);
+        EXPECT_TRUE(f.WinMenu->Active);
+        EXPECT_EQ(f.WinMenu->Hover, c.OpenOverTheButton ? -1 : 5);
+        EXPECT_TRUE(SamePixels(s.Back(), c.OpenOverTheButton ? *unlit : *lit));
+        EXPECT_EQ(p.Mode, TScnPlay::ModePageWait);
+        // The game goes on from the same page.
+        EXPECT_TRUE(s.NextPage());
+    }
+}
+
+// Pages enough for a skip that runs for a few frames.
+MenuShell::Options ManyPages() {
+    MenuShell::Options o;
+    std::u8string lines = u8"label start\nwindow イベント\n";
+    for (int i = 1; i <= 40; ++i) {
+        const std::string n = std::to_string(i);
+        lines += u8"msg " + std::u8string(n.begin(), n.end()) + u8"\ntext \"あ/p\"\n";
+    }
+    o.Scenario = lines + u8"end\n";
+    return o;
+}
+
+TEST(WinMenu, LosingTheFocusSwitchesSkippingOffButNotWhileADisplaySwitchSettles) {
+    const struct {
+        const char* What;
+        void (*Leave)(MenuShell&);
+    } ways[] = {
+        {"the window's deactivation", [](MenuShell& s) { s.F().FormDeactivate(); }},
+        {"the reader goes to another program",
+         [](MenuShell& s) {
+             s.D.Post(AppEvent::FocusLost(platform::FocusCause::User));
+             s.Frame();
+         }},
+        {"a window of the game's own takes the focus",
+         [](MenuShell& s) {
+             s.D.Post(AppEvent::FocusLost(platform::FocusCause::ModalWindow));
+             s.Frame();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.What);
+        MenuShell s(ManyPages());
+        TScnPlay& p = s.Player();
+        p.SetSkipMode(false);
+        AtFirstPage(s);
+        TMainForm& f = s.F();
+        const auto startSkipping = [&] {
+            if (!f.WinMenu->GetItemChecked(2)) {
+                EXPECT_TRUE(s.ClickOn(*f.WinMenu, WinX(2), WinY()));
+            }
+            ASSERT_EQ(p.Skip, 1);
+        };
+
+        startSkipping();
+        way.Leave(s);
+        EXPECT_EQ(p.Skip, 0);
+        EXPECT_EQ(p.Running, 1);
+
+        // While the game's own switch to full screen settles, the focus
+        // the window system moves is the switch's: skipping goes on.
+        s.Frame();
+        f.SyncWindowMenu(&p);
+        startSkipping();
+        f.ToFullScreen();
+        ASSERT_TRUE(f.FullScreen);
+        ASSERT_FALSE(s.D.Window.SwitchSettled());
+        way.Leave(s);
+        EXPECT_EQ(p.Skip, 1);
+        EXPECT_TRUE(f.FullScreen);
+
+        // Once it has settled the next loss of focus is the reader's.
+        s.D.Window.SettleSwitch();
+        way.Leave(s);
+        EXPECT_EQ(p.Skip, 0);
+        EXPECT_EQ(p.Running, 1);
+    }
 }
 
 } // namespace
