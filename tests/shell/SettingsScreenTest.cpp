@@ -504,12 +504,12 @@ TEST(SettingsScreen, AMissingImageSetDoesNotOpenTheScreen) {
 
 namespace {
 
-// A game of the title's first entry at its choice, the message-window menu
-// up.
-bool AtFirstPage(Game& g) {
+// A game of the title's first entry at its choice, its pages read, the
+// message-window menu up.
+bool AtTheChoice(Game& g) {
     if (!g.ToTitle()) return false;
     g.D.Click(TitleX, TitleY(0));
-    return g.D.RunUntil([&] { return g.D.State() == gsEvent && g.F().ScnPlay->Mode == TScnPlay::ModeChoice; }, 300,
+    return g.D.ReadUntil([&] { return g.D.State() == gsEvent && g.F().ScnPlay->Mode == TScnPlay::ModeChoice; }, 300,
                         "the choice");
 }
 
@@ -525,7 +525,7 @@ std::vector<std::uint8_t> Shown(const platform::HeadlessMainWindow& window) {
 TEST(SettingsScreen, FromTheMessageWindowMenuTheGameScreenComesBack) {
     Game g;
     ASSERT_TRUE(g.ok);
-    ASSERT_TRUE(AtFirstPage(g));
+    ASSERT_TRUE(AtTheChoice(g));
     TMainForm& f = g.F();
     ASSERT_TRUE(f.WinMenu->Active);
     EXPECT_FALSE(f.SysMenu->Visible);
@@ -567,7 +567,7 @@ constexpr int DialogY = fixtures::SampleDialog.ItemY + 20;
 TEST(SettingsScreen, NoToTheTitleQuestionReturnsToTheScreen) {
     Game g;
     ASSERT_TRUE(g.ok);
-    ASSERT_TRUE(AtFirstPage(g));
+    ASSERT_TRUE(AtTheChoice(g));
     g.D.Click(WinSettingsX, WinSettingsY);
     g.D.Frames(1);
     ASSERT_EQ(g.D.State(), gsSettings);
@@ -606,7 +606,7 @@ TEST(SettingsScreen, YesToTheTitleQuestionClosesTheScreenFirst) {
         if (fromTitle) {
             ASSERT_TRUE(g.OpenFromTitle());
         } else {
-            ASSERT_TRUE(AtFirstPage(g));
+            ASSERT_TRUE(AtTheChoice(g));
             g.D.Click(WinSettingsX, WinSettingsY);
             g.D.Frames(1);
         }
