@@ -45,4 +45,11 @@ TEST(SampleGame, NoArchiveHoldsAnEntryTwice) {
     }
 }
 
+// Every shell test writes the folder and the game reads it at its start:
+// large flat pictures are stored packed, so the data archive stays a few
+// megabytes rather than the tens that plain pictures would make it.
+TEST(SampleGame, TheDataArchiveStaysSmall) {
+    EXPECT_LT(fixtures::BuildSampleGame().Data.Build().size(), 4u << 20);
+}
+
 } // namespace
