@@ -52,6 +52,12 @@ bool AtPageWait(ShellDriver& d) {
     return d.State() == gsEvent && d.Form->ScnPlay->Mode == TScnPlay::ModePageWait;
 }
 
+// The main window's frame is on the screen: its rim, at the foot of it.
+bool FrameShown(ShellDriver& d) {
+    const std::uint8_t* rim = d.Window.ClientPixel(1, 500);
+    return rim[2] == 150 && rim[1] == 170 && rim[0] == 230;
+}
+
 // The main window's frame lies at the foot of the screen, an opaque rim
 // round a translucent inside; a frame the player cannot blend is missing
 // from the screen altogether.
@@ -65,10 +71,7 @@ TEST(SamplePlay, TheFirstPageIsTypedIntoTheMessageWindowsFrameAndWaits) {
     // The page stays: no click, no end.
     d.Frames(30);
     ASSERT_TRUE(AtPageWait(d));
-    const std::uint8_t* rim = d.Window.ClientPixel(1, 500);
-    EXPECT_EQ(rim[2], 150);
-    EXPECT_EQ(rim[1], 170);
-    EXPECT_EQ(rim[0], 230);
+    EXPECT_TRUE(FrameShown(d));
     const std::uint8_t* inside = d.Window.ClientPixel(400, 590);
     EXPECT_NE(inside[0] | inside[1] | inside[2], 0);
     EXPECT_TRUE(testsupport::MatchesGolden(*d.Form->DibBox->BackBuffer, PELMIRA_SHELL_GOLDEN_DIR, "sample_first_page",
@@ -106,13 +109,18 @@ struct Player {
     bool ReadToTitle() { return D.ReadUntil([&] { return TitleUp(D); }, 3000, "the title again"); }
     // The pages before it read, the typing game of that mode at its first
     // problem.
+    // The scene closes its message window first: the game has the screen
+    // to itself.
     bool Typing(std::int32_t mode) {
-        return D.ReadUntil(
-            [&] {
-                return D.State() == gsTyping && F().Typing && F().Typing->state.mode == mode &&
-                       F().Typing->state.phase == PhaseTyping;
-            },
-            600, "the typing game's first problem");
+        if (!D.ReadUntil(
+                [&] {
+                    return D.State() == gsTyping && F().Typing && F().Typing->state.mode == mode &&
+                           F().Typing->state.phase == PhaseTyping;
+                },
+                600, "the typing game's first problem"))
+            return false;
+        EXPECT_FALSE(FrameShown(D));
+        return true;
     }
 
     ShellDriver D;
