@@ -5,7 +5,6 @@
 #include "graphics/DibBox.h"
 #include "graphics/MenuMan.h"
 #include "platform/Files.h"
-#include "platform/ShiftJis.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnPlay.h"
 #include "shell/BonusVoiceForm.h"
@@ -36,13 +35,9 @@ constexpr int EntryY(int entry) { return 350 + 48 * entry; }
 // the typed page shows where its characters went.
 void GiveGlyphs(platform::HeadlessRasteriser& glyphs, std::string_view text) {
     int i = 0;
-    for (std::size_t at = 0; at < text.size(); ++i) {
-        const std::size_t n = platform::SjisCharLength(text, at);
-        const auto b0 = static_cast<std::uint8_t>(text[at]);
-        const std::uint16_t code =
-            n == 2 ? static_cast<std::uint16_t>(b0 << 8 | static_cast<std::uint8_t>(text[at + 1])) : b0;
+    for (const std::uint16_t code : fixtures::SjisCodes(text)) {
         glyphs.SetGlyph(code, fixtures::SolidShape(10 + i % 9, 12 + i % 7, 64, 2, 16, 22));
-        at += n;
+        ++i;
     }
 }
 

@@ -8,7 +8,6 @@
 #include "graphics/FontCash.h"
 #include "graphics/MenuMan.h"
 #include "graphics/TextLayout.h"
-#include "platform/ShiftJis.h"
 #include "scenario/ScnPlay.h"
 #include "shell/SystemData.h"
 #include "tests/fixtures/GlyphShapes.h"
@@ -52,13 +51,8 @@ const fixtures::SettingsItemPlace& Place(std::string_view key) {
 void GiveFacesGlyphs(platform::HeadlessRasteriser& glyphs) {
     int i = 0;
     for (const std::string_view face : {Gothic, Mincho}) {
-        for (std::size_t at = 0; at < face.size();) {
-            const std::size_t n = platform::SjisCharLength(face, at);
-            const auto b0 = static_cast<std::uint8_t>(face[at]);
-            const std::uint16_t code =
-                n == 2 ? static_cast<std::uint16_t>(b0 << 8 | static_cast<std::uint8_t>(face[at + 1])) : b0;
+        for (const std::uint16_t code : fixtures::SjisCodes(face)) {
             glyphs.SetGlyph(code, fixtures::SolidShape(8 + i % 8, 10 + i % 6, 64, 1, 15, 20));
-            at += n;
             ++i;
         }
     }
