@@ -4,10 +4,10 @@
 #include "graphics/DibUnit.h"
 #include "graphics/MenuMan.h"
 #include "platform/Files.h"
-#include "platform/ShiftJis.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnPlay.h"
 #include "shell/MainForm.h"
+#include "tests/fixtures/GlyphShapes.h"
 #include "tests/fixtures/SampleSaveScreen.h"
 #include "tests/fixtures/SlotHeaderWriter.h"
 #include "tests/fixtures/Units.h"
@@ -49,14 +49,9 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
 // are blank otherwise), so that a picture shows each text where it lands.
 void GiveShapes(platform::HeadlessRasteriser& glyphs, const std::vector<std::string>& texts) {
     for (const std::string& text : texts)
-        for (std::size_t i = 0; i < text.size();) {
-            const std::size_t n = platform::SjisCharLength(text, i);
-            const auto code = static_cast<std::uint16_t>(
-                n == 2 ? static_cast<std::uint8_t>(text[i]) << 8 | static_cast<std::uint8_t>(text[i + 1])
-                       : static_cast<std::uint8_t>(text[i]));
-            i += n;
+        for (const std::uint16_t code : fixtures::SjisCodes(text)) {
             platform::GlyphShape shape;
-            shape.Width = n == 2 ? 14 : 7;
+            shape.Width = code > 0xFF ? 14 : 7;
             shape.Height = 14;
             shape.OriginX = 1;
             shape.OriginY = 14;

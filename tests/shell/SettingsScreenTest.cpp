@@ -8,7 +8,6 @@
 #include "graphics/FontCash.h"
 #include "graphics/MenuMan.h"
 #include "graphics/TextLayout.h"
-#include "platform/ShiftJis.h"
 #include "scenario/ScnPlay.h"
 #include "shell/SystemData.h"
 #include "tests/fixtures/GlyphShapes.h"
@@ -52,13 +51,8 @@ const fixtures::SettingsItemPlace& Place(std::string_view key) {
 void GiveFacesGlyphs(platform::HeadlessRasteriser& glyphs) {
     int i = 0;
     for (const std::string_view face : {Gothic, Mincho}) {
-        for (std::size_t at = 0; at < face.size();) {
-            const std::size_t n = platform::SjisCharLength(face, at);
-            const auto b0 = static_cast<std::uint8_t>(face[at]);
-            const std::uint16_t code =
-                n == 2 ? static_cast<std::uint16_t>(b0 << 8 | static_cast<std::uint8_t>(face[at + 1])) : b0;
+        for (const std::uint16_t code : fixtures::SjisCodes(face)) {
             glyphs.SetGlyph(code, fixtures::SolidShape(8 + i % 8, 10 + i % 6, 64, 1, 15, 20));
-            at += n;
             ++i;
         }
     }
@@ -504,12 +498,12 @@ TEST(SettingsScreen, AMissingImageSetDoesNotOpenTheScreen) {
 
 namespace {
 
-// A game of the title's first entry at its choice, the message-window menu
-// up.
-bool AtFirstPage(Game& g) {
+// A game of the title's first entry at its choice, its pages read, the
+// message-window menu up.
+bool AtTheChoice(Game& g) {
     if (!g.ToTitle()) return false;
     g.D.Click(TitleX, TitleY(0));
-    return g.D.RunUntil([&] { return g.D.State() == gsEvent && g.F().ScnPlay->Mode == TScnPlay::ModeChoice; }, 300,
+    return g.D.ReadUntil([&] { return g.D.State() == gsEvent && g.F().ScnPlay->Mode == TScnPlay::ModeChoice; }, 300,
                         "the choice");
 }
 
@@ -525,7 +519,7 @@ std::vector<std::uint8_t> Shown(const platform::HeadlessMainWindow& window) {
 TEST(SettingsScreen, FromTheMessageWindowMenuTheGameScreenComesBack) {
     Game g;
     ASSERT_TRUE(g.ok);
-    ASSERT_TRUE(AtFirstPage(g));
+    ASSERT_TRUE(AtTheChoice(g));
     TMainForm& f = g.F();
     ASSERT_TRUE(f.WinMenu->Active);
     EXPECT_FALSE(f.SysMenu->Visible);
@@ -567,7 +561,7 @@ constexpr int DialogY = fixtures::SampleDialog.ItemY + 20;
 TEST(SettingsScreen, NoToTheTitleQuestionReturnsToTheScreen) {
     Game g;
     ASSERT_TRUE(g.ok);
-    ASSERT_TRUE(AtFirstPage(g));
+    ASSERT_TRUE(AtTheChoice(g));
     g.D.Click(WinSettingsX, WinSettingsY);
     g.D.Frames(1);
     ASSERT_EQ(g.D.State(), gsSettings);
@@ -606,7 +600,7 @@ TEST(SettingsScreen, YesToTheTitleQuestionClosesTheScreenFirst) {
         if (fromTitle) {
             ASSERT_TRUE(g.OpenFromTitle());
         } else {
-            ASSERT_TRUE(AtFirstPage(g));
+            ASSERT_TRUE(AtTheChoice(g));
             g.D.Click(WinSettingsX, WinSettingsY);
             g.D.Frames(1);
         }

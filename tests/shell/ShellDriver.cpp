@@ -2,6 +2,7 @@
 
 #include "platform/NativeFiles.h"
 #include "platform/SavesFolder.h"
+#include "scenario/ScnPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,19 @@ bool ShellDriver::RunUntil(const std::function<bool()>& done, int maxFrames, con
     ADD_FAILURE() << "not reached: " << what << " (state " << State() << ", sub-state "
                   << (Form ? Form->SubState : 0) << ", " << (Ended ? "ended" : "running") << ")";
     return false;
+}
+
+bool ShellDriver::ReadUntil(const std::function<bool()>& done, int maxFrames, const std::string& what, int x, int y) {
+    return RunUntil(
+        [&] {
+            if (done()) return true;
+            const TScnPlay* player = Form ? Form->ScnPlay.get() : nullptr;
+            if (player && !player->Suspended &&
+                (player->Mode == TScnPlay::ModePageWait || player->Mode == TScnPlay::ModeLineWait))
+                Click(x, y);
+            return false;
+        },
+        maxFrames, what);
 }
 
 bool ShellDriver::RunToQuit(int maxFrames) {

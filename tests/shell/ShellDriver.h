@@ -112,6 +112,11 @@ public:
     // Frames until done() holds; false with a failure naming what was
     // awaited after maxFrames (or when the loop ended).
     bool RunUntil(const std::function<bool()>& done, int maxFrames, const std::string& what);
+    // RunUntil as a reader plays: whenever the player waits at the end of a
+    // line or a page, a click at (x, y) goes in for the next frame. The
+    // default spot lies on no choice, menu or button of the sample game.
+    bool ReadUntil(const std::function<bool()>& done, int maxFrames, const std::string& what, int x = 400,
+                   int y = 100);
     // The loop until the game ends; false when it did not within maxFrames.
     bool RunToQuit(int maxFrames = 1000);
 
