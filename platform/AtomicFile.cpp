@@ -2,13 +2,24 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 AtomicFileWriter::AtomicFileWriter(std::string target)
     : Target(std::move(target)), Temp(Target + ".tmp" + std::to_string(::getpid())) {
-    Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary file is always a new one: a link left at its name is
+    // taken away, never written through, and a folder there stops the write.
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    Fd = ::open(Temp.c_str(), flags, 0644);
+    struct stat there;
+    if (Fd < 0 && errno == EEXIST && ::lstat(Temp.c_str(), &there) == 0 && !S_ISDIR(there.st_mode) &&
+        ::unlink(Temp.c_str()) == 0)
+        Fd = ::open(Temp.c_str(), flags, 0644);
+    // A file written over keeps who may read it.
+    struct stat old;
+    if (Fd >= 0 && ::stat(Target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(Fd, old.st_mode & 07777);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }

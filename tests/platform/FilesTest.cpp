@@ -202,4 +202,24 @@ TEST(Files, AtomicWriteReportsEveryFailedStep) {
     EXPECT_EQ(dir.Read("save.dat"), data);
 }
 
+// The temporary file beside the target is made anew: whatever a link at its
+// name points to is left alone, and the target keeps its permissions.
+TEST(Files, AtomicWriteMakesItsOwnTemporaryFileAndKeepsTheTargetsMode) {
+    namespace fs = std::filesystem;
+    fixtures::TempDir dir;
+    const std::vector<std::uint8_t> old{1, 2, 3}, data(100, 7), elsewhere{4, 4};
+    dir.Write("save.dat", old);
+    const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(dir / "save.dat", own);
+    dir.Write("other", elsewhere);
+    const std::string temp = dir / ("save.dat.tmp" + std::to_string(::getpid()));
+    fs::create_symlink(dir / "other", temp);
+
+    EXPECT_TRUE(platform::WriteFileAtomic(dir / "save.dat", data));
+    EXPECT_EQ(dir.Read("save.dat"), data);
+    EXPECT_EQ(dir.Read("other"), elsewhere);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    EXPECT_EQ(fs::status(dir / "save.dat").permissions() & fs::perms::all, own);
+}
+
 } // namespace
