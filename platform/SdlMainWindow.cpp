@@ -15,6 +15,29 @@
 
 namespace platform {
 
+namespace {
+
+// Whether a GL renderer draws through a GL that the processor emulates
+// (Mesa's llvmpipe and its kin: a machine without a graphics driver, a
+// virtual display). Each present then costs a whole frame spread over a
+// pool of threads, where SDL's own software path copies only the picture.
+bool OnSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int GlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(getString(GlRenderer));
+    if (!name) return false;
+    for (const char* emulated : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (std::strstr(name, emulated)) return true;
+    return false;
+}
+
+} // namespace
+
 struct SdlMainWindow::Impl {
     bool VideoUp = false;
     SDL_Window* Window = nullptr;
@@ -120,6 +143,13 @@ bool SdlMainWindow::Open(std::string_view caption, int clientWidth, int clientHe
                                     clientHeight, Self->StartHidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     Self->StartHidden = false;
     if (Self->Window) Self->Renderer = SDL_CreateRenderer(Self->Window, -1, 0);
+    // A renderer the user chose is kept; an emulated GL gives way to SDL's
+    // software renderer on the window system's own framebuffer.
+    if (Self->Renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareGl(Self->Renderer)) {
+        SDL_DestroyRenderer(Self->Renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Self->Renderer = SDL_CreateRenderer(Self->Window, -1, SDL_RENDERER_SOFTWARE);
+    }
     // The picture is scaled only in full screen; smoothing keeps text readable there.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (Self->Renderer)
