@@ -98,9 +98,9 @@ TEST(SampleGame, EveryVoiceRecordOfTheScenariosIsAWholeWavOfTheVoiceArchive) {
             named.insert({offset, size});
         }
     }
-    // The attack game and the event game; every problem has a voice of its
-    // own.
-    EXPECT_EQ(records, 10 + 1);
+    // Both attack games (shuffled and in order) and the event game; every
+    // problem has a voice of its own.
+    EXPECT_EQ(records, 10 + 10 + 1);
     EXPECT_EQ(named.size(), 10u + 1u);
 }
 
