@@ -5,14 +5,17 @@
 #include "graphics/DibBox.h"
 #include "graphics/MenuMan.h"
 #include "platform/Files.h"
+#include "platform/ShiftJis.h"
 #include "scenario/SavFile.h"
 #include "scenario/ScnPlay.h"
 #include "shell/BonusVoiceForm.h"
 #include "shell/BonusWallForm.h"
 #include "shell/SavePanel.h"
 #include "tests/fixtures/GlyphShapes.h"
+#include "tests/fixtures/SampleGame.h"
 #include "tests/fixtures/SampleGameGalleries.h"
 #include "tests/fixtures/SampleSaveScreen.h"
+#include "tests/fixtures/ScenarioAssembler.h"
 #include "tests/fixtures/TypingSets.h"
 #include "tests/graphics/Golden.h"
 #include "typing/Typing.h"
@@ -22,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,14 @@ struct Player {
     ShellDriver D;
 };
 
+// The voice the game played last.
+std::string LastVoice(Player& p) {
+    const auto& calls = p.D.Sound.Calls;
+    for (auto c = calls.rbegin(); c != calls.rend(); ++c)
+        if (c->Op == "VL_PlayVoice") return c->Text();
+    return "no voice";
+}
+
 // The system menu's entries: 160 x 36 from (600, 40), 44 apart.
 constexpr int SysMenuX = 680;
 constexpr int SysMenuY(int entry) { return 58 + 44 * entry; }
@@ -149,6 +161,32 @@ const Way Ways[] = {
      [](Player& p) {
          ASSERT_TRUE(p.D.RunUntil([&] { return p.Scn().Mode == TScnPlay::ModePageWait; }, 300, "the page"));
          EXPECT_EQ(p.Scn().FileName, "アタックモード");
+     }},
+    {"the attack mode's third answer: the attack typing game in the written order, won", 0, 2,
+     [](Player& p) {
+         ASSERT_TRUE(p.Typing(3));
+         EXPECT_EQ(p.Scn().FileName, fixtures::Utf8(fixtures::SampleInOrderAttackScenario));
+         const std::vector<fixtures::TypingWord>& words = fixtures::AttackWords();
+         for (std::size_t i = 0; i < words.size(); ++i) {
+             SCOPED_TRACE("word " + std::to_string(i + 1));
+             const TTyping* game = nullptr;
+             ASSERT_TRUE(p.D.RunUntil(
+                 [&] {
+                     game = p.F().Typing.get();
+                     return game && game->count == static_cast<int>(i + 1) && game->state.phase == PhaseTyping;
+                 },
+                 100, "the next problem"));
+             EXPECT_EQ(game->kana, platform::Utf8ToSjis(fixtures::Utf8(words[i].Reading)));
+             EXPECT_EQ(game->kanji, platform::Utf8ToSjis(fixtures::Utf8(words[i].Word)));
+             // The word's own voice, from the game's voice archive.
+             EXPECT_EQ(LastVoice(p), "VL_PlayVoice(\"" + p.Scn().VoiceArchive + "\", " +
+                                         std::to_string(words[i].VoiceOffset) + ", " +
+                                         std::to_string(words[i].VoiceSize) + ", 100)");
+             p.Type(words[i].Keys);
+         }
+         ASSERT_TRUE(p.D.RunUntil([&] { return !p.F().Typing; }, 600, "the end of the game"));
+         p.D.Frames(1);
+         EXPECT_EQ(p.Scn().Registers[1], 1);
      }},
     {"the first episode: the event typing game, won", 1, 0,
      [](Player& p) {

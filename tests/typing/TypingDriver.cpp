@@ -6,6 +6,7 @@
 #include "platform/ShiftJis.h"
 #include "scenario/ScnPlay.h"
 #include "shell/BuiltinLayouts.h"
+#include "tests/fixtures/SampleGame.h"
 #include "tests/fixtures/TypingSets.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,9 @@ TypingDriver::TypingDriver(const TypingData& data) {
     Scn.UseData(arc);
     if (data.Layouts) BuildBuiltinLayouts(box, Scn.Player->DataArc.get(), OfferedFaces[0]);
 
+    // The sample's voice archive, where the scenarios' voice records point.
     VoiceArchive = Scn.Dir / "Pelmira.VPK";
-    platform::WriteFileAtomic(VoiceArchive, std::vector<std::uint8_t>(16, 0));
+    platform::WriteFileAtomic(VoiceArchive, fixtures::SampleVoiceArchive().Build());
     Scn.Player->SetVoiceArchive(VoiceArchive);
 
     Presented = std::make_unique<TDIBUnit>();
