@@ -102,6 +102,49 @@ TEST(TypingText, AnAttackWordScreenShowsWordReadingAndUnitInTheirLayoutsAndColou
     EXPECT_FALSE(InkOf(box, 0, GetPixel(screen, InputX - 5, InputY + 10)));
 }
 
+// The compositor's text switches as the settings and the glyph probe leave
+// them: every text of the screen shows in each, the word as well, which is
+// drawn onto the backdrop and not onto the screen.
+struct TextMode {
+    const char* Name;
+    bool Glyphs;
+    bool Shadow;
+    bool TwoColour;
+};
+
+class TypingTextModes : public testing::TestWithParam<TextMode> {};
+
+TEST_P(TypingTextModes, ShowTheWordTheReadingAndTheUnitInTheirColoursAndPlaces) {
+    const TextMode& m = GetParam();
+    TypingDriver d;
+    GiveBlocks(d, u8"猫ねこＫ");
+    d.Scn.Box.GlyphMode = m.Glyphs;
+    d.Scn.Box.Shadow = m.Shadow;
+    d.Scn.Box.TwoColour = m.TwoColour;
+    d.Play(fixtures::AttackScenarioSource(false), "TYPING_ATTACK");
+    ASSERT_TRUE(d.RunToTyping());
+    d.Type("NEK");
+    d.Frame();
+    const TDIBUnit& screen = *d.Presented;
+    const TDIBBox& box = d.Scn.Box;
+    EXPECT_TRUE(InkOf(box, 12, GetPixel(screen, AttackWordX + InkLeft + 5, AttackWordY + 10))) << "word";
+    EXPECT_TRUE(InkOf(box, 12, GetPixel(screen, ReadingX + InkLeft + 5, ReadingY + 10))) << "reading";
+    EXPECT_TRUE(InkOf(box, 12, GetPixel(screen, ReadingX + 30 + InkLeft + 5, ReadingY + 10))) << "reading";
+    EXPECT_TRUE(InkOf(box, 0, GetPixel(screen, InputX + InkLeft + 5, InputY + 10))) << "unit";
+    // Left of each text its window, with the shadow's rim where there is one.
+    const int rim = m.Shadow ? 1 : 0;
+    EXPECT_EQ(GetPixel(screen, AttackWordX + InkLeft - 1 - rim, AttackWordY + 10), FillOf("PROBLEMWIN"));
+    EXPECT_EQ(GetPixel(screen, ReadingX + InkLeft - 1 - rim, ReadingY + 10), FillOf("ANSWERWIN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, TypingTextModes,
+                         testing::Values(TextMode{"GlyphsWithShadow", true, true, false},
+                                         TextMode{"GlyphsPlain", true, false, false},
+                                         TextMode{"GlyphsTwoColour", true, false, true},
+                                         TextMode{"TextOutputWithShadow", false, true, false},
+                                         TextMode{"TextOutputPlain", false, false, false}),
+                         [](const testing::TestParamInfo<TextMode>& p) { return std::string(p.param.Name); });
+
 TEST(TypingText, AnEventWordScreenShowsTheWordOnTheEventWindowAndDropsTheReadingWhenDone) {
     TypingDriver d;
     UseGlyphs(d);
