@@ -45,6 +45,8 @@ public:
     bool DesktopSize(int& w, int& h) override { return Real.DesktopSize(w, h); }
     void SetCursor(platform::PointerShape shape) override { Real.SetCursor(shape); }
     bool SwitchSettled() const override { return Real.SwitchSettled(); }
+    void SetTextInput(bool on) override { Real.SetTextInput(on); }
+    bool TextInputOn() const override { return Real.TextInputOn(); }
     void DrawDib(int x, int y, const platform::DibView& picture) override {
         Count();
         Real.DrawDib(x, y, picture);

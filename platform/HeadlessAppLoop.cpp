@@ -51,6 +51,7 @@ bool HeadlessAppLoop::HandleOne(AppEvents& owner) {
 
 LoopEnd HeadlessAppLoop::Run(AppEvents& owner) {
     const RunScope run(*this);
+    if (Window) Window->SetTextInput(false);
     while (true) {
         if (TakeCloseSignal()) Dispatch(AppEvent::Close(CloseCause::Signal), owner);
         if (QuitAsked) return LoopEnd::Quit;

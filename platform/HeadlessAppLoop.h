@@ -32,8 +32,9 @@ public:
     std::deque<Scripted> Script;
     // The window whose display switches the loop settles, as the real loop
     // does: once the events due when the switch was made have been handled,
-    // the window is told and the owner gets DisplaySwitchSettled. Null: the
-    // test settles switches itself.
+    // the window is told and the owner gets DisplaySwitchSettled. Its text
+    // input is turned off as each run starts, as the real loop does. Null:
+    // the test settles switches itself.
     HeadlessMainWindow* Window = nullptr;
     // 0: no bound.
     std::uint64_t MaxIdleCalls = 100000;

@@ -64,11 +64,13 @@ bool HeadlessMainWindow::Open(std::string_view caption, int clientWidth, int cli
     Pixels.assign(static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Height), 0);
     Opened = true;
     FullScreen = false;
+    TextInput = true;
     return true;
 }
 
 void HeadlessMainWindow::Close() {
     Opened = false;
+    TextInput = false;
     Shown = false;
     FullScreen = false;
 }

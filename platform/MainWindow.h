@@ -65,6 +65,11 @@ public:
     // caused have all been delivered by the application loop, which then
     // reports the switch settled (AppEvents::DisplaySwitchSettled).
     virtual bool SwitchSettled() const = 0;
+    // The window system's text input and its input method. The game types
+    // romaji itself and wants every key raw, so the loop keeps it off for
+    // the whole run; SDL turns it on when its video starts.
+    virtual void SetTextInput(bool on) = 0;
+    virtual bool TextInputOn() const = 0;
 };
 
 // The real window: SDL2, one renderer and one streaming texture of the client
@@ -90,6 +95,8 @@ public:
     bool DesktopSize(int& width, int& height) override;
     void SetCursor(PointerShape shape) override;
     bool SwitchSettled() const override;
+    void SetTextInput(bool on) override;
+    bool TextInputOn() const override;
 
     void DrawDib(int x, int y, const DibView& picture) override;
     void DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
@@ -148,6 +155,8 @@ public:
     bool SwitchSettled() const override { return !SwitchPending; }
     // The test's side of a switch: the loop has delivered what it caused.
     void SettleSwitch() { SwitchPending = false; }
+    void SetTextInput(bool on) override { TextInput = on && Opened; }
+    bool TextInputOn() const override { return TextInput; }
 
     void DrawDib(int x, int y, const DibView& picture) override;
     void DrawDibRect(int x, int y, int width, int height, const DibView& picture, int sourceX,
@@ -174,6 +183,8 @@ private:
     bool Shown = false;
     bool SwitchPending = false;
     bool FullScreen = false;
+    // On from the open, as SDL's start of video leaves it.
+    bool TextInput = false;
     int Width = 0;
     int Height = 0;
     int Stride = 0;

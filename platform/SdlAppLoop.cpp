@@ -60,7 +60,7 @@ LoopEnd SdlAppLoop::Run(AppEvents& owner) {
     const RunScope run(*this);
     std::uint32_t delay = 0, interval = 0;
     if (Self->Window.SystemKeyRepeat(delay, interval)) Repeater.SetRate(delay, interval);
-    SDL_StopTextInput();
+    Self->Window.SetTextInput(false);
 
     // True when the owner asked to end.
     auto handle = [&](const SDL_Event& e) {

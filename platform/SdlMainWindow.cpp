@@ -304,6 +304,14 @@ void SdlMainWindow::SetCursor(PointerShape shape) {
 
 bool SdlMainWindow::SwitchSettled() const { return Self->Settled; }
 
+void SdlMainWindow::SetTextInput(bool on) {
+    if (!Self->VideoUp) return;
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+bool SdlMainWindow::TextInputOn() const { return Self->VideoUp && SDL_IsTextInputActive() == SDL_TRUE; }
+
 ViewRect SdlMainWindow::MouseView() const {
     int w = 0, h = 0;
     if (!Self->Window) return {};

@@ -83,6 +83,18 @@ TEST_F(SdlAppLoopTest, EventsPutIntoSdlArriveAsTheGamesEvents) {
                    "lup 100,200 0", "wheeldown 100,200 0", "wheeldown 100,200 0", "close"}));
 }
 
+TEST_F(SdlAppLoopTest, TheInputMethodIsOffWhileTheLoopRunsThoughTheWindowCameUpWithIt) {
+    // SDL starts its text input with the video; the game wants raw keys.
+    EXPECT_TRUE(Window.TextInputOn());
+    std::vector<bool> onAtKey;
+    Owner.OnKeyDown = [&](int) { onAtKey.push_back(Window.TextInputOn()); };
+    Push(SdlKey(SDL_KEYDOWN, SDLK_a));
+    Push(SdlWindowEvent(SDL_WINDOWEVENT_CLOSE));
+    EXPECT_EQ(Loop.Run(Owner), platform::LoopEnd::Quit);
+    EXPECT_EQ(onAtKey, std::vector<bool>{false});
+    EXPECT_FALSE(Window.TextInputOn());
+}
+
 TEST_F(SdlAppLoopTest, InputThatCameDuringAModalWindowIsDropped) {
     {
         platform::ModalScope box(&Loop);

@@ -145,6 +145,26 @@ TEST(TypingShell, EveryKeyIsTheGamesAltEnterIncludedAndItShowsOnTheWindowAfterTh
     EXPECT_EQ(s.State(), gsTyping);
 }
 
+TEST(TypingShell, TheInputMethodIsOffWhileAGameTakesItsKeys) {
+    ShellDriver s(WithTypingScenarios());
+    ASSERT_TRUE(s.Start());
+    // The window comes up with text input on, as SDL's video start leaves it.
+    EXPECT_TRUE(s.Window.TextInputOn());
+    ASSERT_TRUE(s.RunUntil([&] { return s.State() == gsTitle; }, 100, "the title"));
+    s.Form->CloseTitleMenu(true);
+    ASSERT_TRUE(s.Form->RunScenario("SHELL_EVENT"));
+    s.Form->GameState = gsEvent;
+    ASSERT_TRUE(s.RunUntil([&] { return Typing(s); }, 200, "the problem"));
+    EXPECT_FALSE(s.Window.TextInputOn());
+    for (const char k : std::string("SA")) {
+        s.Post(platform::AppEvent::KeyDown(k));
+        s.Post(platform::AppEvent::KeyUp(k));
+        s.Frames(1);
+        EXPECT_FALSE(s.Window.TextInputOn()) << k;
+    }
+    EXPECT_EQ(s.Form->Typing->state.pos, 1);
+}
+
 TEST(TypingShell, LosingTheFocusReleasesEveryHeldKey) {
     ShellDriver s(WithTypingScenarios());
     StartScenario(s, "SHELL_EVENT");
