@@ -343,15 +343,23 @@ protected:
         // Windows of the game may come and go while it starts: errors about
         // one that went are not failures, the search goes on.
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
-        Title = TitleIsBuilt();
-        std::string error;
-        ASSERT_TRUE(fixtures::WriteSampleGame(Dir / "game", error, false)) << error;
+    }
+
+    void Start(const std::string& folder) {
         Game = std::make_unique<GameProcess>(
-            std::vector<std::string>{Dir / "game"},
+            std::vector<std::string>{folder},
             std::vector<std::string>{"XDG_RUNTIME_DIR=" + Dir.Path(), "XDG_DATA_HOME=" + Dir / "data",
                                      "XDG_CONFIG_HOME=" + Dir / "config", "SDL_VIDEODRIVER=x11",
                                      "SDL_AUDIODRIVER=dummy"},
             Dir / "game.err");
+    }
+
+    // The sample game, up to its shown window.
+    void StartTheSampleGame() {
+        Title = TitleIsBuilt();
+        std::string error;
+        ASSERT_TRUE(fixtures::WriteSampleGame(Dir / "game", error, false)) << error;
+        Start(Dir / "game");
         XWindowAttributes attributes{};
         const bool shown = Within(30000, [&] {
             if (!Game->Running()) return true;
@@ -399,9 +407,9 @@ protected:
         return others;
     }
 
-    // The close question the game puts up: a window of its own beside the
-    // game's, with the game's caption. 0 when none came within the time.
-    ::Window QuestionWithin(int milliseconds) {
+    // The box the game puts up: a window of its own beside the game's, with
+    // the game's caption. 0 when none came within the time.
+    ::Window BoxWithin(int milliseconds) {
         ::Window box = 0;
         Within(milliseconds, [&] {
             for (::Window w : OtherTopLevels())
@@ -416,7 +424,7 @@ protected:
     void AnswerTheClose(KeySym key, const char* answer) {
         ASSERT_TRUE(OtherTopLevels().empty()) << "a window stood beside the game's before the close request";
         SendDeleteWindow(Display, Window);
-        const ::Window box = QuestionWithin(10000);
+        const ::Window box = BoxWithin(10000);
         // A box that cannot open answers OK at once and the game closes; SDL
         // draws its boxes with the X server's core fonts.
         ASSERT_NE(box, 0u) << "no close question came within 10 s of the close request (" << Game->How()
@@ -439,6 +447,7 @@ protected:
 // The close box's request asks first: Cancel (Escape) keeps the game where it
 // was, OK (Return) closes it as the quit does, with the system data written.
 TEST_F(GameProcessUnderX, TheGameShowsItsTitleAndClosesOnACloseRequest) {
+    ASSERT_NO_FATAL_FAILURE(StartTheSampleGame());
     if (Title) {
         EXPECT_TRUE(TitleShownWithin(10000)) << "the title picture never reached the window";
     }
@@ -462,6 +471,7 @@ TEST_F(GameProcessUnderX, TheGameShowsItsTitleAndClosesOnACloseRequest) {
 
 // SIGTERM closes as the window's close would, but without the question.
 TEST_F(GameProcessUnderX, SigtermClosesWithoutTheQuestion) {
+    ASSERT_NO_FATAL_FAILURE(StartTheSampleGame());
     if (Title) {
         EXPECT_TRUE(TitleShownWithin(10000)) << "the title picture never reached the window";
     }
@@ -475,6 +485,18 @@ TEST_F(GameProcessUnderX, SigtermClosesWithoutTheQuestion) {
     EXPECT_EQ(Game->Wait(1), 0) << "the game did not end well within 30 s of SIGTERM (" << Game->How()
                                 << "): " << Errors();
     EXPECT_EQ(Dir.Read("game/Saves/PelmiraX.SAV").size(), 9728u);
+}
+
+// A folder without the game's files stops the start-up with a box that has
+// OK alone; Escape closes it as Return does, and the game ends.
+TEST_F(GameProcessUnderX, TheBoxOfAFailedStartUpClosesOnEscape) {
+    Start(Dir.Path());
+    const ::Window box = BoxWithin(30000);
+    ASSERT_NE(box, 0u) << "no box came within 30 s of the start (" << Game->How() << "): " << Errors();
+    SendKey(Display, box, XK_Escape);
+    EXPECT_EQ(Game->Wait(30), 0) << "the game did not end well within 30 s of Escape (" << Game->How()
+                                 << "): " << Errors();
+    EXPECT_FALSE(Viewable(Display, box)) << "the box stayed up";
 }
 
 } // namespace
