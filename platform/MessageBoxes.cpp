@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace platform {
 
 MessageAnswer AnswerForButton(int buttonId, MessageButtons buttons) {
@@ -12,22 +14,30 @@ MessageAnswer AnswerForButton(int buttonId, MessageButtons buttons) {
     return buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
 }
 
+std::vector<MessageButton> ButtonsOf(MessageButtons buttons) {
+    if (buttons == MessageButtons::Ok) return {{MessageButtonOk, "OK", true, true}};
+    return {{MessageButtonOk, "OK", true, false}, {MessageButtonCancel, "Cancel", false, true}};
+}
+
 MessageAnswer SdlMessageBoxes::Show(std::string_view text, std::string_view caption,
                                     MessageButtons buttons) {
     const std::string utf8Text = SjisToUtf8(text);
     const std::string utf8Caption = SjisToUtf8(caption);
 
-    SDL_MessageBoxButtonData choices[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MessageButtonOk, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MessageButtonCancel, "Cancel"},
-    };
+    std::vector<SDL_MessageBoxButtonData> choices;
+    for (const MessageButton& b : ButtonsOf(buttons)) {
+        Uint32 keys = 0;
+        if (b.OnReturn) keys |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (b.OnEscape) keys |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        choices.push_back({keys, b.Id, b.Label});
+    }
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION;
     data.window = Parent ? Parent->NativeWindow() : nullptr;
     data.title = utf8Caption.c_str();
     data.message = utf8Text.c_str();
-    data.numbuttons = buttons == MessageButtons::OkCancel ? 2 : 1;
-    data.buttons = choices;
+    data.numbuttons = static_cast<int>(choices.size());
+    data.buttons = choices.data();
 
     // SDL reports -1 for a box closed by its window's close button.
     int pressed = -1;

@@ -35,6 +35,16 @@ class SdlMainWindow;
 // The button ids the real boxes give their buttons.
 constexpr int MessageButtonOk = 1;
 constexpr int MessageButtonCancel = 0;
+// The buttons of a real box, in the order shown, and the keys that press
+// them: Return presses OK; Escape presses Cancel, or OK when it stands alone,
+// for Escape closes every box on the system the game was made for.
+struct MessageButton {
+    int Id;
+    const char* Label;
+    bool OnReturn;
+    bool OnEscape;
+};
+std::vector<MessageButton> ButtonsOf(MessageButtons buttons);
 // What a box answers for the button id the window system reports; a box
 // closed by its window's close button (any id of no button) answers Cancel
 // when it has a Cancel button, and OK, its only answer, when it has not.

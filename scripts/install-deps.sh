@@ -9,6 +9,9 @@ packages=(
   libfreetype-dev libfontconfig-dev libgtk-3-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libbenchmark-dev
   libx11-dev xvfb xauth sox libsox-fmt-mp3
+  # SDL draws its X11 message boxes with the X server's own fonts; a bare
+  # Xvfb has none that fit, and every box would fail to open.
+  xfonts-base
 )
 
 missing=()

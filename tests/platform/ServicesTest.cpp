@@ -116,6 +116,33 @@ TEST(MessageBoxes, ClosingABoxAnswersCancelWhenItHasCancel) {
     for (const auto& c : cases) EXPECT_EQ(AnswerForButton(c.Button, c.Buttons), c.Answer) << c.Button;
 }
 
+// Return answers OK and Escape Cancel; a box with OK alone takes both keys,
+// so that no key a player reaches for leaves it standing.
+TEST(MessageBoxes, ReturnPressesOkAndEscapeCancelOrALoneOk) {
+    using platform::MessageButtons;
+    const struct {
+        MessageButtons Buttons;
+        int OnReturn;
+        int OnEscape;
+        std::size_t Count;
+    } cases[] = {
+        {MessageButtons::OkCancel, platform::MessageButtonOk, platform::MessageButtonCancel, 2},
+        {MessageButtons::Ok, platform::MessageButtonOk, platform::MessageButtonOk, 1},
+    };
+    for (const auto& c : cases) {
+        const std::vector<platform::MessageButton> buttons = platform::ButtonsOf(c.Buttons);
+        EXPECT_EQ(buttons.size(), c.Count);
+        std::vector<int> onReturn, onEscape;
+        for (const platform::MessageButton& b : buttons) {
+            if (b.OnReturn) onReturn.push_back(b.Id);
+            if (b.OnEscape) onEscape.push_back(b.Id);
+        }
+        // One button a key: the box would press the first and hide the rest.
+        EXPECT_EQ(onReturn, std::vector<int>{c.OnReturn}) << c.Count;
+        EXPECT_EQ(onEscape, std::vector<int>{c.OnEscape}) << c.Count;
+    }
+}
+
 TEST(MessageBoxes, RecordedBoxesAnswerFromTheScript) {
     platform::RecordedMessageBoxes boxes;
     boxes.SetTitle("ペルミラ");

@@ -1,5 +1,6 @@
 // The executable itself: one instance per user, its exit codes, its close on
-// SIGTERM. Run under SDL's dummy video and audio drivers.
+// SIGTERM under SDL's dummy video and audio drivers; and, on a virtual X
+// server, its window, its close question and its answers.
 #include "platform/NativeFiles.h"
 #include "tests/fixtures/SampleGame.h"
 #include "tests/fixtures/TempDir.h"
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -153,8 +155,22 @@ TEST(GameProcess, ALockThatCannotBeMadeEndsWithTwoAndSaysWhy) {
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace {
+
+// Polls a condition every 10 ms for at most the given time.
+bool Within(int milliseconds, const std::function<bool()>& done) {
+    for (int waited = 0;; waited += 10) {
+        if (done()) return true;
+        if (waited >= milliseconds) return false;
+        usleep(10000);
+    }
+}
 
 // The top-level window of a process, by the pid its window manager hint names.
 ::Window WindowOf(::Display* display, ::Window under, pid_t pid) {
@@ -183,6 +199,54 @@ namespace {
     return found;
 }
 
+bool Viewable(::Display* display, ::Window window, XWindowAttributes* attributes = nullptr) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return false;
+    if (attributes) *attributes = a;
+    return true;
+}
+
+// The mapped windows straight below the root: with no window manager on the
+// server, every application's top-level window is one of them.
+std::vector<::Window> ViewableTopLevels(::Display* display) {
+    std::vector<::Window> found;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n; ++i)
+            if (Viewable(display, children[i])) found.push_back(children[i]);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+// The title a window shows in UTF-8: the window manager's name when it has
+// one, the old name otherwise.
+std::string TitleOf(::Display* display, ::Window window) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", True);
+    if (netName != None) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, netName, 0, 256, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            std::string name(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+            if (format == 8 && !name.empty()) return name;
+        }
+    }
+    char* name = nullptr;
+    std::string result;
+    if (XFetchName(display, window, &name) && name) {
+        result = name;
+        XFree(name);
+    }
+    return result;
+}
+
 // The colour of a window pixel: blue, green, red.
 bool PixelOf(::Display* display, ::Window window, int x, int y, std::uint8_t out[3]) {
     XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -203,6 +267,55 @@ bool PixelOf(::Display* display, ::Window window, int x, int y, std::uint8_t out
     return true;
 }
 
+// Every pixel of a window, row by row, as the server holds them; empty when
+// the window cannot be read.
+std::vector<unsigned long> PixelsOf(::Display* display, ::Window window, int width, int height) {
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<unsigned long> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
+
+// A window manager's request to close a window: the protocol message every
+// close box sends.
+void SendDeleteWindow(::Display* display, ::Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// A key pressed and let go on a window, as the server would report it to
+// the window that has the focus.
+void SendKey(::Display* display, ::Window window, KeySym key) {
+    XEvent event{};
+    XKeyEvent& k = event.xkey;
+    k.display = display;
+    k.window = window;
+    k.root = DefaultRootWindow(display);
+    k.subwindow = None;
+    k.time = CurrentTime;
+    k.x = k.y = k.x_root = k.y_root = 1;
+    k.state = 0;
+    k.keycode = XKeysymToKeycode(display, key);
+    k.same_screen = True;
+    k.type = KeyPress;
+    XSendEvent(display, window, False, KeyPressMask, &event);
+    k.type = KeyRelease;
+    XSendEvent(display, window, False, KeyReleaseMask, &event);
+    XFlush(display);
+}
+
 // Whether the game reaches its title menu on the headless services; the real
 // window is held to the same.
 bool TitleIsBuilt() {
@@ -215,36 +328,61 @@ bool TitleIsBuilt() {
     return false;
 }
 
-TEST(GameProcessUnderX, TheGameShowsItsTitleAndClosesOnACloseRequest) {
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        if (std::getenv("PELMIRA_REQUIRE_X11")) FAIL() << "no X display, though this run needs one";
-        GTEST_SKIP() << "no X display";
+std::string Utf8(std::u8string_view text) { return {text.begin(), text.end()}; }
+
+// The executable on the virtual X server, from its start to its shown window;
+// the test talks to the server over a connection of its own.
+class GameProcessUnderX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Display = XOpenDisplay(nullptr);
+        if (!Display) {
+            if (std::getenv("PELMIRA_REQUIRE_X11")) FAIL() << "no X display, though this run needs one";
+            GTEST_SKIP() << "no X display";
+        }
+        // Windows of the game may come and go while it starts: errors about
+        // one that went are not failures, the search goes on.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     }
-    const bool title = TitleIsBuilt();
-    fixtures::TempDir dir;
-    std::string error;
-    ASSERT_TRUE(fixtures::WriteSampleGame(dir / "game", error, false)) << error;
-    GameProcess game({dir / "game"},
-                     {"XDG_RUNTIME_DIR=" + dir.Path(), "XDG_DATA_HOME=" + dir / "data",
-                      "XDG_CONFIG_HOME=" + dir / "config", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
-                     dir / "game.err");
-    // Windows of the game may come and go while it starts: errors about one
-    // that went are not failures, the search goes on.
-    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
-    ::Window window = 0;
-    XWindowAttributes attributes{};
-    bool viewable = false;
-    for (int i = 0; i < 3000 && !viewable && game.Running(); ++i) {
-        window = WindowOf(display, DefaultRootWindow(display), game.Id());
-        viewable = window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-        if (!viewable) usleep(10000);
+
+    void Start(const std::string& folder) {
+        Game = std::make_unique<GameProcess>(
+            std::vector<std::string>{folder},
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + Dir.Path(), "XDG_DATA_HOME=" + Dir / "data",
+                                     "XDG_CONFIG_HOME=" + Dir / "config", "SDL_VIDEODRIVER=x11",
+                                     "SDL_AUDIODRIVER=dummy"},
+            Dir / "game.err");
     }
-    ASSERT_TRUE(viewable) << game.How() << ": " << Text(dir.Read("game.err"));
-    EXPECT_EQ(attributes.width, 800);
-    EXPECT_EQ(attributes.height, 600);
-    if (title) {
-        // The title picture, outside the menu's items.
+
+    // The sample game, up to its shown window.
+    void StartTheSampleGame() {
+        Title = TitleIsBuilt();
+        std::string error;
+        ASSERT_TRUE(fixtures::WriteSampleGame(Dir / "game", error, false)) << error;
+        Start(Dir / "game");
+        XWindowAttributes attributes{};
+        const bool shown = Within(30000, [&] {
+            if (!Game->Running()) return true;
+            Window = WindowOf(Display, DefaultRootWindow(Display), Game->Id());
+            return Window && Viewable(Display, Window, &attributes);
+        });
+        ASSERT_TRUE(shown && Game->Running())
+            << "the game window was not shown within 30 s (" << Game->How() << "): " << Errors();
+        EXPECT_EQ(attributes.width, 800);
+        EXPECT_EQ(attributes.height, 600);
+    }
+
+    void TearDown() override {
+        Game.reset();
+        if (Display) XCloseDisplay(Display);
+    }
+
+    std::string Errors() const { return Text(Dir.Read("game.err")); }
+    bool SystemDataWritten() const { return access((Dir / "game/Saves/PelmiraX.SAV").c_str(), F_OK) == 0; }
+
+    // Whether the window shows the title picture, outside the menu's items,
+    // within the time.
+    bool TitleShownWithin(int milliseconds) {
         const fixtures::Picture picture = fixtures::MakeTestPicture(800, 600, 24, 1);
         const int stride = fixtures::PictureStride(800, 24);
         const auto expected = [&](int x, int y) {
@@ -252,23 +390,113 @@ TEST(GameProcessUnderX, TheGameShowsItsTitleAndClosesOnACloseRequest) {
             return std::vector<std::uint8_t>{p[0], p[1], p[2]};
         };
         const std::vector<std::pair<int, int>> points = {{10, 10}, {700, 100}, {100, 500}, {790, 590}};
-        bool shown = false;
-        for (int i = 0; i < 1000 && !shown; ++i) {
-            shown = true;
+        return Within(milliseconds, [&] {
             for (const auto& [x, y] : points) {
                 std::uint8_t bgr[3];
-                shown = shown && PixelOf(display, window, x, y, bgr) &&
-                        std::vector<std::uint8_t>(bgr, bgr + 3) == expected(x, y);
+                if (!PixelOf(Display, Window, x, y, bgr) || std::vector<std::uint8_t>(bgr, bgr + 3) != expected(x, y))
+                    return false;
             }
-            if (!shown) usleep(10000);
-        }
-        EXPECT_TRUE(shown) << "the title picture never reached the window";
+            return true;
+        });
     }
-    XCloseDisplay(display);
-    game.Terminate();
-    EXPECT_EQ(game.Wait(60), 0) << Text(dir.Read("game.err"));
-    EXPECT_EQ(dir.Read("game/Saves/PelmiraX.SAV").size(), 9728u);
-    if (!title) GTEST_SKIP() << "the window opened and closed; the title screen is not built, so it was not compared";
+
+    // The windows that stand beside the game's, none when nothing else is up.
+    std::vector<::Window> OtherTopLevels() {
+        std::vector<::Window> others = ViewableTopLevels(Display);
+        others.erase(std::remove(others.begin(), others.end(), Window), others.end());
+        return others;
+    }
+
+    // The box the game puts up: a window of its own beside the game's, with
+    // the game's caption. 0 when none came within the time.
+    ::Window BoxWithin(int milliseconds) {
+        ::Window box = 0;
+        Within(milliseconds, [&] {
+            for (::Window w : OtherTopLevels())
+                if (TitleOf(Display, w) == Utf8(u8"『ぽるかむ』")) box = w;
+            return box != 0 || !Game->Running();
+        });
+        return box;
+    }
+
+    // Asks the game to close as a window manager would and answers its
+    // question with a key.
+    void AnswerTheClose(KeySym key, const char* answer) {
+        ASSERT_TRUE(OtherTopLevels().empty()) << "a window stood beside the game's before the close request";
+        SendDeleteWindow(Display, Window);
+        const ::Window box = BoxWithin(10000);
+        // A box that cannot open answers OK at once and the game closes; SDL
+        // draws its boxes with the X server's core fonts.
+        ASSERT_NE(box, 0u) << "no close question came within 10 s of the close request (" << Game->How()
+                           << (Game->Running() ? "" : "; a box that could not open: has the X server its core fonts?")
+                           << "): " << Errors();
+        EXPECT_TRUE(Game->Running()) << "the game did not wait for the answer";
+        EXPECT_FALSE(SystemDataWritten()) << "the system data was written before the answer";
+        SendKey(Display, box, key);
+        EXPECT_TRUE(Within(10000, [&] { return !Viewable(Display, box); }))
+            << "the close question stayed up 10 s after " << answer;
+    }
+
+    fixtures::TempDir Dir;
+    ::Display* Display = nullptr;
+    ::Window Window = 0;
+    bool Title = false;
+    std::unique_ptr<GameProcess> Game;
+};
+
+// The close box's request asks first: Cancel (Escape) keeps the game where it
+// was, OK (Return) closes it as the quit does, with the system data written.
+TEST_F(GameProcessUnderX, TheGameShowsItsTitleAndClosesOnACloseRequest) {
+    ASSERT_NO_FATAL_FAILURE(StartTheSampleGame());
+    if (Title) {
+        EXPECT_TRUE(TitleShownWithin(10000)) << "the title picture never reached the window";
+    }
+    const std::vector<unsigned long> before = PixelsOf(Display, Window, 800, 600);
+    ASSERT_FALSE(before.empty()) << "the game window could not be read";
+
+    ASSERT_NO_FATAL_FAILURE(AnswerTheClose(XK_Escape, "Cancel (Escape)"));
+    EXPECT_TRUE(Game->Running()) << "Cancel closed the game (" << Game->How() << "): " << Errors();
+    EXPECT_FALSE(SystemDataWritten()) << "Cancel wrote the system data";
+    // The box stood over the window: the part it covered is drawn again, and
+    // the screen is the one it was.
+    EXPECT_TRUE(Within(10000, [&] { return PixelsOf(Display, Window, 800, 600) == before; }))
+        << "the window did not show again within 10 s what it showed before the question";
+
+    ASSERT_NO_FATAL_FAILURE(AnswerTheClose(XK_Return, "OK (Return)"));
+    EXPECT_EQ(Game->Wait(30), 0) << "the game did not end well within 30 s of OK (" << Game->How()
+                                 << "): " << Errors();
+    EXPECT_EQ(Dir.Read("game/Saves/PelmiraX.SAV").size(), 9728u);
+    if (!Title) GTEST_SKIP() << "the title screen is not built, so the window's picture was not compared";
+}
+
+// SIGTERM closes as the window's close would, but without the question.
+TEST_F(GameProcessUnderX, SigtermClosesWithoutTheQuestion) {
+    ASSERT_NO_FATAL_FAILURE(StartTheSampleGame());
+    if (Title) {
+        EXPECT_TRUE(TitleShownWithin(10000)) << "the title picture never reached the window";
+    }
+    Game->Terminate();
+    bool asked = false;
+    Within(30000, [&] {
+        asked = asked || !OtherTopLevels().empty();
+        return !Game->Running();
+    });
+    EXPECT_FALSE(asked) << "a window came up after SIGTERM";
+    EXPECT_EQ(Game->Wait(1), 0) << "the game did not end well within 30 s of SIGTERM (" << Game->How()
+                                << "): " << Errors();
+    EXPECT_EQ(Dir.Read("game/Saves/PelmiraX.SAV").size(), 9728u);
+}
+
+// A folder without the game's files stops the start-up with a box that has
+// OK alone; Escape closes it as Return does, and the game ends.
+TEST_F(GameProcessUnderX, TheBoxOfAFailedStartUpClosesOnEscape) {
+    Start(Dir.Path());
+    const ::Window box = BoxWithin(30000);
+    ASSERT_NE(box, 0u) << "no box came within 30 s of the start (" << Game->How() << "): " << Errors();
+    SendKey(Display, box, XK_Escape);
+    EXPECT_EQ(Game->Wait(30), 0) << "the game did not end well within 30 s of Escape (" << Game->How()
+                                 << "): " << Errors();
+    EXPECT_FALSE(Viewable(Display, box)) << "the box stayed up";
 }
 
 } // namespace
