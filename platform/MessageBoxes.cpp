@@ -44,7 +44,7 @@ MessageAnswer SdlMessageBoxes::Show(std::string_view text, std::string_view capt
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
         // No display to show it on: the text must still reach the player.
         SDL_Log("%s: %s", utf8Caption.c_str(), utf8Text.c_str());
-        return MessageAnswer::Ok;
+        return MessageAnswer::NotShown;
     }
     return AnswerForButton(pressed, buttons);
 }

@@ -9,7 +9,9 @@
 namespace platform {
 
 enum class MessageButtons { Ok, OkCancel };
-enum class MessageAnswer { Ok, Cancel };
+// NotShown: the box could not be put on the screen (its text went to the
+// log instead), so nobody answered; each caller decides what that means.
+enum class MessageAnswer { Ok, Cancel, NotShown };
 
 // Modal message boxes with Shift-JIS texts. The caption is the application
 // title unless one is given.

@@ -18,8 +18,9 @@ bool TMainForm::FormCloseQuery() {
     if (ScnPlay) ScnPlay->SetSkip(false);
     if (QuitConfirmed) return true;
     const platform::ModalScope modal(&Services.Loop);
-    return Services.Messages.Show("ゲームを終了します。", ApplicationTitle, platform::MessageButtons::OkCancel) ==
-           platform::MessageAnswer::Ok;
+    // A question that cannot be shown keeps no one in the game.
+    return Services.Messages.Show("ゲームを終了します。", ApplicationTitle, platform::MessageButtons::OkCancel) !=
+           platform::MessageAnswer::Cancel;
 }
 
 void TMainForm::FormClose() {

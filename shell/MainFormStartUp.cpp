@@ -274,8 +274,10 @@ std::string TMainForm::FindDiscWithOk(std::string_view name, std::string_view te
         // be read: it counts as no disc.
         const std::string drive = platform::FindOnDiscDrive(name, Services.Machine.MountsPath);
         if (std::string spelled; !drive.empty() && platform::GamePathOfNative(drive, spelled)) return spelled;
-        if (Services.Messages.Show(text, ApplicationTitle, platform::MessageButtons::OkCancel) ==
-            platform::MessageAnswer::Cancel)
+        // Only OK asks to look again: a request nobody could see would
+        // otherwise keep the start-up waiting unseen for ever.
+        if (Services.Messages.Show(text, ApplicationTitle, platform::MessageButtons::OkCancel) !=
+            platform::MessageAnswer::Ok)
             return {};
         Services.Clock.Sleep(500);
     }

@@ -1,6 +1,7 @@
 #include "platform/ByteReader.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
+#include "tests/platform/ScopedEnv.h"
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,16 @@ TEST(MessageBoxes, ClosingABoxAnswersCancelWhenItHasCancel) {
         {-1, MessageButtons::Ok, MessageAnswer::Ok},
     };
     for (const auto& c : cases) EXPECT_EQ(AnswerForButton(c.Button, c.Buttons), c.Answer) << c.Button;
+}
+
+// Without a display a box cannot stand: its text goes to the log, and the
+// answer says that nobody saw it rather than pressing a button.
+TEST(MessageBoxes, ABoxWithoutADisplayIsNotShownAndAnswersSo) {
+    const fixtures::ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+    const fixtures::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    platform::SdlMessageBoxes boxes;
+    for (const platform::MessageButtons buttons : {platform::MessageButtons::Ok, platform::MessageButtons::OkCancel})
+        EXPECT_EQ(boxes.Show("テスト", "pelmira", buttons), platform::MessageAnswer::NotShown);
 }
 
 // Return answers OK and Escape Cancel; a box with OK alone takes both keys,

@@ -28,24 +28,29 @@ void RunSampleScenario(ShellDriver& d) {
     ASSERT_EQ(p.FileName, "アタックモード");
 }
 
+// OK ends the game; so does a question the window system could not show,
+// which nobody could have answered with Cancel.
 TEST(ShellShutdown, TheCloseQuestionWithOkEndsTheGameAndWritesTheFile) {
-    ShellDriver d;
-    ASSERT_TRUE(d.Start());
-    RunSampleScenario(d);
-    d.Form->ScnPlay->ReadBitmap[7] = 0x42;
-    d.Form->ScnPlay->SetSkipMode(true);
-    d.Messages.Answers = {MessageAnswer::Ok};
-    d.Close();
-    d.Frames(1);
-    EXPECT_TRUE(d.Quit());
-    ASSERT_EQ(d.Messages.Boxes.size(), 1u);
-    EXPECT_EQ(d.Messages.Boxes[0].Text, Question);
-    EXPECT_EQ(d.Messages.Boxes[0].Caption, "『ぽるかむ』");
-    EXPECT_EQ(d.Messages.Boxes[0].Buttons, platform::MessageButtons::OkCancel);
-    const std::vector<std::uint8_t> file = d.SystemFileBytes();
-    ASSERT_EQ(file.size(), SystemDataSize);
-    EXPECT_EQ(file[0x600 + 7], 0x42);
-    EXPECT_EQ(file[0x00B], 1);
+    for (const MessageAnswer answer : {MessageAnswer::Ok, MessageAnswer::NotShown}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        ShellDriver d;
+        ASSERT_TRUE(d.Start());
+        RunSampleScenario(d);
+        d.Form->ScnPlay->ReadBitmap[7] = 0x42;
+        d.Form->ScnPlay->SetSkipMode(true);
+        d.Messages.Answers = {answer};
+        d.Close();
+        d.Frames(1);
+        EXPECT_TRUE(d.Quit());
+        ASSERT_EQ(d.Messages.Boxes.size(), 1u);
+        EXPECT_EQ(d.Messages.Boxes[0].Text, Question);
+        EXPECT_EQ(d.Messages.Boxes[0].Caption, "『ぽるかむ』");
+        EXPECT_EQ(d.Messages.Boxes[0].Buttons, platform::MessageButtons::OkCancel);
+        const std::vector<std::uint8_t> file = d.SystemFileBytes();
+        ASSERT_EQ(file.size(), SystemDataSize);
+        EXPECT_EQ(file[0x600 + 7], 0x42);
+        EXPECT_EQ(file[0x00B], 1);
+    }
 }
 
 TEST(ShellShutdown, CancelKeepsTheGameWhereItWasWithSkippingOff) {

@@ -466,6 +466,8 @@ TEST(ShellStartUp, TheDiscSearchAsksForTheDiscUntilCancelled) {
          "disc1/Pelmira.BMX", "disc1/Pelmira.VPK", 1000, 2},
         {"the voices' disc inserted at the first box, OK", {"Pelmira.VPK"}, {}, {},
          {MessageAnswer::Ok, MessageAnswer::Cancel}, {VoiceDisc}, true, "Pelmira.BMX", "disc1/Pelmira.VPK", 500, 1},
+        {"no pictures anywhere and a request that could not be shown", {}, {}, {"Pelmira.BMX"},
+         {MessageAnswer::NotShown}, {PictureDisc, MissingFiles}, false, "", "", 0},
         {"no voices anywhere, Cancel", {}, {}, {"Pelmira.VPK"}, {MessageAnswer::Cancel}, {VoiceDisc, MissingFiles},
          false, "", "", 0},
     };
