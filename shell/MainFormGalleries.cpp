@@ -222,7 +222,8 @@ void TMainForm::MusicRoomSelect(std::string_view key) {
         RequestRedraw();
         return;
     }
-    const std::int32_t track = gallery::DecimalOrZero(key.substr(1, 2));
+    // The set's data names the item: a key of one letter or none is no track.
+    const std::int32_t track = gallery::DecimalOrZero(key.substr(std::min<std::size_t>(1, key.size()), 2));
     MusicTrack = track;
     if (track > 0) {
         Services.Sound.VL_PlayWSM(track);

@@ -433,6 +433,26 @@ TEST_F(Galleries, ASceneThatCannotBeOpenedReturnsToItsPage) {
     EXPECT_EQ(Form->ReplayPage, 1);
 }
 
+// An image set can name an item with no key at all ("NV_") or with one
+// letter: the music room takes them as no track.
+TEST_F(Galleries, TheMusicRoomTakesItemsOfNoTrackAsNone) {
+    Open();
+    Enter(&TMainForm::OpenMusicRoom);
+    SelectFrame("m03");
+    for (const char* key : {"", "m", "mx"}) {
+        auto item = std::make_unique<tagMENUITEM>();
+        item->Key = key;
+        Frame().Items.push_back(std::move(item));
+    }
+    TakeSound();
+    for (const char* key : {"", "m", "mx"}) {
+        SelectFrame(key);
+        EXPECT_EQ(Form->MusicTrack, 0) << key;
+    }
+    EXPECT_EQ(TakeSound(), std::vector<std::string>{});
+    EXPECT_EQ(Form->GameState, gsGallery);
+}
+
 TEST_F(Galleries, TheMusicRoomPlaysWithMusicSwitchedOffUntilTheTitle) {
     Open();
     Form->SystemData.SoundOff = 1;
