@@ -9,6 +9,8 @@
 #include "scenario/ScnPlay.h"
 #include "shell/GalleryNames.h"
 
+#include <algorithm>
+
 namespace {
 
 enum GalleryKinds : std::int32_t { CgGallery = 1, MusicRoom = 2, ReplayGallery = 3, MoviePage = 4 };
