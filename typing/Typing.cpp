@@ -39,10 +39,9 @@ TTyping::~TTyping() {
         scn->Hooks.EndOfScript.Clear();
         scn->Hooks.HostCommand.Clear();
     }
-    // The keyboard and the parts set go before the backdrop, as they came after it.
     partsLayout.reset();
-    keyboard.reset();
     backdrop.reset();
+    keyboard.reset();
 }
 
 void TTyping::Start(TScnPlay* player, std::int32_t mode, std::int32_t flags) {
