@@ -68,6 +68,7 @@ std::string_view FieldText(const char (&field)[N]) {
 template <std::size_t N>
 void SetField(char (&field)[N], std::string_view text) {
     const std::string_view cut = platform::SjisFit(text, N - 1);
-    std::memcpy(field, cut.data(), cut.size());
+    // A text a record leaves out has no bytes, not even an address.
+    if (!cut.empty()) std::memcpy(field, cut.data(), cut.size());
     std::memset(field + cut.size(), 0, N - cut.size());
 }

@@ -3,6 +3,7 @@
 #include "graphics/TextLayout.h"
 #include "platform/AppEvents.h"
 #include "tests/fixtures/Units.h"
+#include "tests/scenario/ReadingFixture.h"
 #include "tests/scenario/ScnDriver.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,25 @@ TEST(ScnExecuteTest, TheOtherRecordsReachTheirHandlersOrArePassedOver) {
     d.RunToEnd();
     EXPECT_EQ(d.Take(), (Lines{"number -5", "flag 1", "end 0"}));
     EXPECT_EQ(d.Player->Title, "題名");
+}
+
+TEST(ScnExecuteTest, ARecordThatEndsBeforeOneOfItsTextsTakesThatTextAsEmpty) {
+    // Each record's length ends before the text it leaves out, zero included.
+    struct Case {
+        const char* Name;
+        const char8_t* Line;
+    };
+    const Case cases[] = {
+        {"a speaker without a face", u8"record '%' \"ミナ\" 00"},
+        {"a button without its kind and name", u8"record '$' i16:0 i16:0 \"一\" 00 \"A\" 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::Reading r(false);
+        r.Play(u8"msg 1\n" + std::u8string(c.Line) + u8"\ncountdown 99\n");
+        r.D.Frames(3);
+        EXPECT_EQ(r.D.Player->Mode, TScnPlay::ModeCountdown);
+    }
 }
 
 TEST(ScnExecuteTest, TheEndOfTheBufferEndsTheScriptEvenInsideACall) {
