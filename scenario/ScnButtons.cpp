@@ -279,6 +279,9 @@ void TScnPlay::SelectRecord(const std::uint8_t* record) {
     std::size_t n = 2;
     built[1] = '$';
     const auto put = [&](std::string_view t) {
+        // A caption that fills the buffer leaves no room for the texts after
+        // it, not even their zeros.
+        if (n >= scnrecord::BufferSize - 1) return;
         const std::size_t room = scnrecord::BufferSize - 1 - n;
         const std::size_t take = t.size() < room ? t.size() : room;
         std::memcpy(built + n, t.data(), take);

@@ -289,6 +289,17 @@ waitchoice
     EXPECT_EQ(PixelAt(d.Box.BackBuffer.get(), 35, 105), (std::array<std::uint8_t, 3>{0, 0, 0}));
 }
 
+TEST_F(ButtonsFixture, AChoiceWhoseCaptionFillsTheRecordMakesNoButtonAndWritesNothingPastIt) {
+    tagTXTLAYOUT* select = d.Box.NewLayout();
+    select->LayoutName = "SELECT1";
+    select->FrameUnit = panels.Normal.get();
+    // The longest caption a record holds with a target after it.
+    Begin("file start\nchoice \"" + std::string(250, 'a') + "\" t\nwaitchoice\n");
+    // Neither the target nor the layout's name fits behind the caption.
+    EXPECT_TRUE(p.Buttons.empty());
+    EXPECT_EQ(p.State.ButtonCount, 1);
+}
+
 // Whether any pixel of the unit has the compositor's text colour.
 bool HasColour(const TDIBBox& box, const TDIBUnit& u, int colour) {
     const PaletteEntry& c = box.Colours()[static_cast<std::size_t>(colour)];
