@@ -17,14 +17,19 @@ namespace {
 // system and removes it afterwards (a child killed for a crash or a hang
 // cannot clean up). Without it (the replay in the test suite) the process
 // makes a folder of its own under the temporary directory.
-const std::string& InputPath() {
+const std::string& WorkFolder() {
     static std::unique_ptr<fixtures::TempDir> own;
     static const std::string path = [] {
         const char* given = std::getenv("PELMIRA_FUZZ_WORK");
-        if (given && *given) return std::string(given) + "/reader-input";
+        if (given && *given) return std::string(given);
         own = std::make_unique<fixtures::TempDir>();
-        return *own / "reader-input";
+        return own->Path();
     }();
+    return path;
+}
+
+const std::string& InputPath() {
+    static const std::string path = WorkFolder() + "/reader-input";
     return path;
 }
 
@@ -36,6 +41,8 @@ std::string WriteInput(std::span<const std::uint8_t> data) {
             "cannot write the input file");
     return path;
 }
+
+std::string SidePath(std::string_view name) { return WorkFolder() + "/" + std::string(name); }
 
 HandleCheck::HandleCheck() : Before(platform::OpenFileHandleCount()) {}
 

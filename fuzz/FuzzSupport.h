@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 // What every fuzz target shares: the readers take files, not bytes, so each
 // input is written to a file first; and a reader must give back every handle
@@ -19,6 +20,10 @@ namespace fuzzsupport {
 // a temporary folder of the process's own. The file is rewritten for every
 // input.
 std::string WriteInput(std::span<const std::uint8_t> data);
+
+// The path of another file of this process beside the input file: the
+// archives a target writes once and the files the reader itself writes.
+std::string SidePath(std::string_view name);
 
 // Notes the open handles when made and aborts, so that the fuzzer records a
 // crash, when a run leaves one more or fewer behind.
