@@ -205,11 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         player.Messages = &messages;
         player.SetDIBBox(box.get());
         // Records that load pictures or draw windows cost up to a few
-        // hundred microseconds each under the sanitizers, so a script that
-        // loops over them without waiting gets a small budget a frame: 120
-        // frames of it must stay well inside the second an input may take.
-        // Scripts that wait run on over a few frames more.
-        player.FrameBudget = 8;
+        // hundred microseconds each under the sanitizers (a millisecond and
+        // more in the fuzzer's build), so a script that loops over them
+        // without waiting gets a small budget a frame: 120 frames of it must
+        // stay well inside the second an input may take. Scripts that wait
+        // run on over a few frames more.
+        player.FrameBudget = 4;
         player.ReadOnlySkipSwitch = 1;
         int hostCalls = 0;
         player.Hooks.HostCommand = decltype(player.Hooks.HostCommand)::Function(&hostCalls, &Host);
