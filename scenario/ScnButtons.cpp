@@ -284,7 +284,8 @@ void TScnPlay::SelectRecord(const std::uint8_t* record) {
         if (n >= scnrecord::BufferSize - 1) return;
         const std::size_t room = scnrecord::BufferSize - 1 - n;
         const std::size_t take = t.size() < room ? t.size() : room;
-        std::memcpy(built + n, t.data(), take);
+        // A text the record leaves out has no bytes, not even an address.
+        if (take > 0) std::memcpy(built + n, t.data(), take);
         n += take + 1;
     };
     n = 6;

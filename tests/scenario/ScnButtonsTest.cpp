@@ -300,6 +300,23 @@ TEST_F(ButtonsFixture, AChoiceWhoseCaptionFillsTheRecordMakesNoButtonAndWritesNo
     EXPECT_EQ(p.State.ButtonCount, 1);
 }
 
+TEST_F(ButtonsFixture, AChoiceThatEndsAfterItsCaptionMakesAButtonWithNoTarget) {
+    tagTXTLAYOUT* select = d.Box.NewLayout();
+    select->LayoutName = "SELECT1";
+    select->FrameUnit = panels.Normal.get();
+    select->FrameX = 30;
+    select->FrameY = 100;
+    // The length byte stops the record at the caption's zero; the target's
+    // zero after it ends the file.
+    Begin("file start\n[length 5] choice \"ab\" \"\"\n");
+    ASSERT_EQ(p.Buttons.size(), 1u);
+    EXPECT_EQ(p.Buttons[0]->Caption, "ab");
+    EXPECT_EQ(p.Buttons[0]->Target, "");
+    EXPECT_EQ(p.Buttons[0]->X, 30);
+    EXPECT_EQ(p.Buttons[0]->Y, 100);
+    EXPECT_EQ(PixelAt(d.Box.BackBuffer.get(), 35, 105), (std::array<std::uint8_t, 3>{200, 0, 0}));
+}
+
 // Whether any pixel of the unit has the compositor's text colour.
 bool HasColour(const TDIBBox& box, const TDIBUnit& u, int colour) {
     const PaletteEntry& c = box.Colours()[static_cast<std::size_t>(colour)];
