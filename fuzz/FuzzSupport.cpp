@@ -2,6 +2,8 @@
 
 #include "graphics/DibBox.h"
 #include "platform/Files.h"
+#include "scenario/ScnPlay.h"
+#include "scenario/ScnRecord.h"
 #include "tests/fixtures/TempDir.h"
 
 #include <cstdio>
@@ -67,6 +69,16 @@ void Require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
+}
+
+void FinishScenarioRun(TScnPlay& player, const std::uint8_t* data, std::size_t size) {
+    player.PeekOpcode();
+    player.NextWindowIndex();
+    for (const char* name : {"SYS.STAGE", "SYS.SEL2", ""}) player.FindVariable(name);
+    if (size > 3) {
+        if (std::int16_t* reg = player.FindVariable(scnrecord::BoundedText(data + 3, size - 3))) *reg += 1;
+    }
+    player.Stop();
 }
 
 } // namespace fuzzsupport

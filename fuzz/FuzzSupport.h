@@ -11,6 +11,7 @@
 // it opened, whatever the input.
 class TDIBBox;
 class TDIBUnit;
+class TScnPlay;
 
 namespace fuzzsupport {
 
@@ -50,5 +51,10 @@ void RequireWholeUnit(const TDIBUnit* unit);
 // Aborts with the message when the condition fails: a broken promise of a
 // reader counts as a crash, as an overrun does.
 void Require(bool condition, const char* what);
+
+// After a scenario run: the player's lookups on whatever state the input
+// left (the next opcode, the next window, variables by name, one named by
+// the input itself), then the stop.
+void FinishScenarioRun(TScnPlay& player, const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzzsupport

@@ -14,7 +14,6 @@
 #include "platform/HeadlessSound.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
-#include "scenario/ScnRecord.h"
 #include "tests/fixtures/ArcgWriter.h"
 
 #include <cstddef>
@@ -73,13 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzzsupport::Require(player.State.WindowCount >= 0 && player.State.WindowCount <= 8,
                                  "the window records stay in their array");
         }
-        player.PeekOpcode();
-        player.NextWindowIndex();
-        for (const char* name : {"SYS.STAGE", "SYS.SEL2", ""}) player.FindVariable(name);
-        if (size > 3) {
-            if (std::int16_t* reg = player.FindVariable(scnrecord::BoundedText(data + 3, size - 3))) *reg += 1;
-        }
-        player.Stop();
+        fuzzsupport::FinishScenarioRun(player, data, size);
     }
     return 0;
 }

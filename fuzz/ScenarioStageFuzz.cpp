@@ -24,7 +24,6 @@
 #include "platform/HeadlessSound.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
-#include "scenario/ScnRecord.h"
 #include "shell/BuiltinLayouts.h"
 #include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/BalWriter.h"
@@ -260,13 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzzsupport::Require(player.State.ButtonCount >= 0 && player.State.ButtonCount <= tagSCNSTATE::MaxButtons,
                                  "the button records stay in their array");
         }
-        player.PeekOpcode();
-        player.NextWindowIndex();
-        for (const char* name : {"SYS.STAGE", "SYS.SEL2", ""}) player.FindVariable(name);
-        if (size > 3) {
-            if (std::int16_t* reg = player.FindVariable(scnrecord::BoundedText(data + 3, size - 3))) *reg += 1;
-        }
-        player.Stop();
+        fuzzsupport::FinishScenarioRun(player, data, size);
     }
     return 0;
 }
