@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "scenario/ScnPlay.h"
 #include "scenario/ScnRecord.h"
+#include "tests/fixtures/ArcgWriter.h"
 #include "tests/fixtures/TempDir.h"
 
 #include <cstdio>
@@ -69,6 +70,16 @@ void Require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
+}
+
+std::string WriteScenarioInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    fixtures::ArcgWriter archive;
+    archive.Add("", "start", bytes);
+    archive.Add("", "sub", std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(size / 2), bytes.end()));
+    archive.Add("", "RegTbl", bytes);
+    archive.Add("", "FlgTbl", bytes);
+    return WriteInput(archive.Build());
 }
 
 void FinishScenarioRun(TScnPlay& player, const std::uint8_t* data, std::size_t size) {

@@ -52,6 +52,11 @@ void RequireWholeUnit(const TDIBUnit* unit);
 // reader counts as a crash, as an overrun does.
 void Require(bool condition, const char* what);
 
+// A script archive made from a scenario target's input, written as the
+// input file: the input is the script "start", its second half the script
+// "sub", and the whole input each name table. Returns its path.
+std::string WriteScenarioInput(const std::uint8_t* data, std::size_t size);
+
 // After a scenario run: the player's lookups on whatever state the input
 // left (the next opcode, the next window, variables by name, one named by
 // the input itself), then the stop.

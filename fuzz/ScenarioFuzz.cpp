@@ -14,7 +14,6 @@
 #include "platform/HeadlessSound.h"
 #include "platform/MessageBoxes.h"
 #include "scenario/ScnPlay.h"
-#include "tests/fixtures/ArcgWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,13 +33,7 @@ std::int32_t Host(void* context, std::string_view) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::uint8_t> bytes(data, data + size);
-    fixtures::ArcgWriter archive;
-    archive.Add("", "start", bytes);
-    archive.Add("", "sub", std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(size / 2), bytes.end()));
-    archive.Add("", "RegTbl", bytes);
-    archive.Add("", "FlgTbl", bytes);
-    const std::string path = fuzzsupport::WriteInput(archive.Build());
+    const std::string path = fuzzsupport::WriteScenarioInput(data, size);
 
     fuzzsupport::HandleCheck handles;
     TDIBBox& box = fuzzsupport::Screen(64, 48);

@@ -179,13 +179,7 @@ std::int32_t Host(void* context, std::string_view) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Stage& stage = TheStage();
-    const std::vector<std::uint8_t> bytes(data, data + size);
-    fixtures::ArcgWriter archive;
-    archive.Add("", "start", bytes);
-    archive.Add("", "sub", std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(size / 2), bytes.end()));
-    archive.Add("", "RegTbl", bytes);
-    archive.Add("", "FlgTbl", bytes);
-    const std::string path = fuzzsupport::WriteInput(archive.Build());
+    const std::string path = fuzzsupport::WriteScenarioInput(data, size);
     // A slot left by the input before must not be what this one loads.
     std::remove(stage.SavePath.c_str());
 
