@@ -40,13 +40,13 @@ bool ExistsBelow(const std::string& folder, std::string_view name) {
     return !folder.empty() && platform::NativeFileExists(platform::ResolveGamePathBelow(folder, name));
 }
 
-// A game file below a folder of the machine, named as the game's files are:
-// the machine's own spelling of a folder such as "/media/ユーザー/DISC" would
-// be read as Shift-JIS on its way back. Empty when the folder's name cannot
-// be spelled so.
-std::string GameNameBelow(const std::string& folder, std::string_view name) {
+// A game file found below a folder of the machine, named as the game's files
+// are: the machine's own spelling of a folder such as "/media/ユーザー/DISC"
+// would be read as Shift-JIS on its way back. Empty when the file is not
+// there or the folder's name cannot be spelled so.
+std::string FoundBelow(const std::string& folder, std::string_view name) {
     std::string spelled;
-    if (!platform::GamePathOfNative(WithSlash(folder), spelled)) return {};
+    if (!ExistsBelow(WithSlash(folder), name) || !platform::GamePathOfNative(WithSlash(folder), spelled)) return {};
     return spelled + std::string(name);
 }
 
@@ -294,7 +294,7 @@ bool TMainForm::LocateDataFiles() {
     // gave, could not be trusted to survive that.
     const auto here = [this](std::string_view name) -> std::string {
         if (platform::FileExists(name)) return std::string(name);
-        return ExistsBelow(GameFolder, name) ? GameNameBelow(GameFolder, name) : std::string();
+        return FoundBelow(GameFolder, name);
     };
     std::string drive;
     if (std::string found = here("Pelmira.BMX"); !found.empty()) {
@@ -315,16 +315,9 @@ bool TMainForm::LocateDataFiles() {
         VoicePath = WithSlash(drive) + "Pelmira.VPK";
     }
 
-    if (platform::FileExists("Pelmira.wsm")) {
-        MusicPath = "Pelmira.wsm";
-    } else if (ExistsBelow(GameFolder, "Pelmira.wsm")) {
-        MusicPath = GameNameBelow(GameFolder, "Pelmira.wsm");
-    } else if (ExistsBelow(WithSlash(InstallFolder), "Pelmira.wsm")) {
-        MusicPath = GameNameBelow(InstallFolder, "Pelmira.wsm");
-    } else {
-        return false;
-    }
-    return true;
+    MusicPath = here("Pelmira.wsm");
+    if (MusicPath.empty()) MusicPath = FoundBelow(InstallFolder, "Pelmira.wsm");
+    return !MusicPath.empty();
 }
 
 std::string TMainForm::FindDataFile(std::string_view name) {
